@@ -54,9 +54,15 @@ struct Vec3 {
   static constexpr Vec3 right() { return {1, 0, 0}; }
 };
 
-constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
-inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
-constexpr Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+constexpr Vec3 operator*(float s, Vec3 v) {
+  return v * s;
+}
+inline float distance(Vec3 a, Vec3 b) {
+  return (a - b).length();
+}
+constexpr Vec3 lerp(Vec3 a, Vec3 b, float t) {
+  return a + (b - a) * t;
+}
 
 struct Quat {
   float x = 0, y = 0, z = 0, w = 1;
@@ -106,8 +112,12 @@ struct Color {
   constexpr bool operator==(const Color&) const = default;
 };
 
-constexpr float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-constexpr float lerp(float a, float b, float t) { return a + (b - a) * t; }
+constexpr float clamp01(float v) {
+  return std::clamp(v, 0.0f, 1.0f);
+}
+constexpr float lerp(float a, float b, float t) {
+  return a + (b - a) * t;
+}
 
 // Nearest whole number, halves to the even neighbour (24.5 -> 24, 25.5 -> 26).
 int roundHalfEven(double v);

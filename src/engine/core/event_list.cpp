@@ -1,0 +1,132 @@
+#include "engine/core/event_list.h"
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace wf {
+
+void EventList::raise() const {
+  // Copy: a bound operation may change the list it was raised from.
+  auto copy = bindings;
+  for (const Binding& b : copy) {
+    SceneObject* target = b.target.get();
+    if (!target) continue;
+    Component* c = target->getComponent(b.component);
+    if (!c || !World::invoke(*c, b.op, b.arg)) {
+      log::error("event: " + target->path() + " has no " + b.component + "." + b.op);
+    }
+  }
+}
+
+bool readValue(const Json& j, Value& out, ReadContext& ctx) {
+  if (j.is_null()) {
+    out = std::monostate{};
+  } else if (j.is_boolean()) {
+    out = j.get<bool>();
+  } else if (j.is_number_integer()) {
+    out = j.get<int>();
+  } else if (j.is_number()) {
+    out = j.get<float>();
+  } else if (j.is_string()) {
+    out = j.get<std::string>();
+  } else if (j.is_object() && j.contains("object") && j["object"].is_string()) {
+    ObjectHandle h = ctx.findObject(j["object"].get<std::string>());
+    if (!h) {
+      ctx.error("argument names no object \"" + j["object"].get<std::string>() + "\"");
+      return false;
+    }
+    out = h;
+  } else {
+    ctx.error("an argument is a number, true/false, a text or {\"object\": path}");
+    return false;
+  }
+  return true;
+}
+
+Json writeValue(const Value& v) {
+  switch (argKindOf(v)) {
+    case ArgKind::None:
+      return nullptr;
+    case ArgKind::Int:
+      return std::get<int>(v);
+    case ArgKind::Float:
+      return std::get<float>(v);
+    case ArgKind::Bool:
+      return std::get<bool>(v);
+    case ArgKind::String:
+      return std::get<std::string>(v);
+    case ArgKind::Object: {
+      SceneObject* o = std::get<ObjectHandle>(v).get();
+      return Json{{"object", o ? Json(o->path()) : Json(nullptr)}};
+    }
+  }
+  return nullptr;
+}
+
+bool FieldCodec<EventList>::read(const Json& j, EventList& out, ReadContext& ctx,
+                                 const FieldInfo&) {
+  out.bindings.clear();
+  if (!j.is_array()) {
+    ctx.error("expected a list of bindings");
+    return false;
+  }
+  bool ok = true;
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    const Json& e = j[i];
+    std::string where = "binding " + std::to_string(i) + ": ";
+    if (!e.is_object() || !e.contains("target") || !e["target"].is_string() ||
+        !e.contains("component") || !e["component"].is_string() || !e.contains("op") ||
+        !e["op"].is_string()) {
+      ctx.error(where + "needs \"target\", \"component\" and \"op\"");
+      ok = false;
+      continue;
+    }
+    Binding b;
+    std::string target = e["target"].get<std::string>();
+    b.target = ctx.findObject(target);
+    b.component = e["component"].get<std::string>();
+    b.op = e["op"].get<std::string>();
+    if (!b.target) {
+      ctx.error(where + "no object \"" + target + "\" in this file");
+      ok = false;
+      continue;
+    }
+    Component* c = b.target->getComponent(b.component);
+    if (!c) {
+      ctx.error(where + "object \"" + target + "\" has no " + b.component);
+      ok = false;
+      continue;
+    }
+    const OpInfo* op = c->classInfo().findOp(b.op);
+    if (!op) {
+      ctx.error(where + b.component + " has no operation \"" + b.op + "\"");
+      ok = false;
+      continue;
+    }
+    if (e.contains("arg") && !readValue(e["arg"], b.arg, ctx)) {
+      ok = false;
+      continue;
+    }
+    if (op->arg != ArgKind::None && !argFits(op->arg, b.arg)) {
+      ctx.error(where + b.component + "." + b.op + " takes " + argKindName(op->arg));
+      ok = false;
+      continue;
+    }
+    out.bindings.push_back(std::move(b));
+  }
+  return ok;
+}
+
+Json FieldCodec<EventList>::write(const EventList& v) {
+  Json a = Json::array();
+  for (const Binding& b : v.bindings) {
+    SceneObject* o = b.target.get();
+    Json e{
+        {"target", o ? Json(o->path()) : Json(nullptr)}, {"component", b.component}, {"op", b.op}};
+    if (!std::holds_alternative<std::monostate>(b.arg)) e["arg"] = writeValue(b.arg);
+    a.push_back(std::move(e));
+  }
+  return a;
+}
+
+}  // namespace wf
