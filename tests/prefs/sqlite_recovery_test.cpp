@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <regex>
 
 #include "prefs_test_util.h"
 
@@ -100,6 +101,21 @@ TEST_F(SqliteRecoveryTest, UnreadableFileIsKeptAsideAndAFreshStoreIsUsed) {
          std::fill(bytes.begin() + 3 * 1024, bytes.begin() + 5 * 1024, '\xa5');
          writeBytes(f, bytes);
        }},
+      {"damaged free page, seen only by the integrity check",
+       [](const fs::path& f) {
+         runSql(f,
+                "PRAGMA page_size=1024; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind "
+                "TEXT NOT NULL, value); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 "
+                "FROM n WHERE i<200) INSERT INTO prefs SELECT 'k'||i, 'string', "
+                "printf('%.100c', 'v') FROM n; DELETE FROM prefs WHERE key <> 'k1'");
+         std::string bytes = readBytes(f);
+         // The header names the first freelist trunk page (big-endian, at byte 32).
+         auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+         size_t trunk = (size_t{byte(32)} << 24) | (byte(33) << 16) | (byte(34) << 8) | byte(35);
+         ASSERT_GT(trunk, 1u);
+         std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>((trunk - 1) * 1024), 1024, '\xa5');
+         writeBytes(f, bytes);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,6 +131,9 @@ TEST_F(SqliteRecoveryTest, UnreadableFileIsKeptAsideAndAFreshStoreIsUsed) {
     auto kept = keptFiles(dir_);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept.begin()->second, original) << "the kept file must be byte for byte the same";
+    EXPECT_TRUE(std::regex_match(kept.begin()->first,
+                                 std::regex(R"(prefs\.db\.corrupt-\d{8}-\d{6}(-\d+)?)")))
+        << kept.begin()->first;
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_NE(reports_[0].find(file.string()), std::string::npos) << reports_[0];
     EXPECT_NE(reports_[0].find((dir_ / kept.begin()->first).string()), std::string::npos)
@@ -148,6 +167,24 @@ TEST_F(SqliteRecoveryTest, SuccessiveCorruptionsKeepDistinctFiles) {
   EXPECT_EQ(reports_.size(), 2u);
 }
 
+TEST_F(SqliteRecoveryTest, RowsThatDoNotFitAreReportedAndLeftInTheFile) {
+  fs::create_directories(dir_);
+  runSql(dir_ / "prefs.db",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value);"
+         "INSERT INTO prefs VALUES('Vol', 'float', 0.5), ('text int', 'int', 'seven'),"
+         "('odd kind', 'bool', 1), ('too big', 'int', 4294967296)");
+  auto store = open();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getFloat("Vol", 1.0f), 0.5f);
+  EXPECT_EQ(store->entries().size(), 1u);
+  ASSERT_EQ(reports_.size(), 3u);
+  EXPECT_TRUE(keptFiles(dir_).empty()) << "one bad row does not cost the player the rest";
+  store.reset();
+  reports_.clear();
+  ASSERT_NE(open(), nullptr);
+  EXPECT_EQ(reports_.size(), 3u) << "the rows stay in the file";
+}
+
 // Runs `body` in a child process that cannot override file permissions (root drops to an
 // unprivileged user), so permission tests hold for every user. Failures in the child fail the test.
 void runUnprivileged(const fs::path& root, const std::function<void()>& body) {
@@ -163,11 +200,15 @@ void runUnprivileged(const fs::path& root, const std::function<void()>& body) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (isRoot && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+    if (::access(root.c_str(), R_OK | W_OK | X_OK) != 0) _exit(3);  // temp dir out of reach
     body();
     _exit(::testing::Test::HasFailure() ? 1 : 0);
   }
   int status = 0;
   waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+    GTEST_SKIP() << "the unprivileged user cannot reach " << root;
+  }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
 }
 

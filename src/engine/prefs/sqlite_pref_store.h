@@ -21,7 +21,9 @@ namespace wf {
 //
 // A file that cannot be read (not a database, corrupt, a layout we cannot use) is reported, kept
 // aside as prefs.db.corrupt-YYYYMMDD-HHMMSS (a suffix -2, -3... keeps names unique), and a fresh
-// store replaces it. Nothing the player saved is ever deleted or overwritten.
+// store replaces it. A single row whose kind and value do not fit is reported and ignored (it stays
+// in the file until its key is written again). Nothing the player saved is silently deleted or
+// overwritten.
 class SqlitePrefStore final : public PrefStore {
   struct Impl;
   struct PassKey {
