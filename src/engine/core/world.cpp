@@ -436,6 +436,7 @@ void World::performSceneLoad() {
   for (auto* list : {&updateList_, &lateUpdateList_, &physicsList_, &guiList_})
     compact(*list);
   time_.levelLoadTime = time_.time;
+  ++sceneLoads_;
   activeScene_ = provider_->sceneName(index);
   activeSceneIndex_ = index;
   if (!provider_->loadScene(*this, index)) {

@@ -85,6 +85,8 @@ class World {
   const std::string& activeSceneName() const { return activeScene_; }
   int activeSceneIndex() const { return activeSceneIndex_; }
   bool sceneLoadPending() const { return pendingScene_ >= 0; }
+  // Rises by one with every scene load; systems compare it to notice a new scene.
+  std::uint64_t sceneLoadCount() const { return sceneLoads_; }
 
   // ---- time ----
   Time& clock() { return time_; }
@@ -178,6 +180,7 @@ class World {
   std::string activeScene_;
   int activeSceneIndex_ = -1;
   int pendingScene_ = -1;
+  std::uint64_t sceneLoads_ = 0;
 };
 
 template <class T>

@@ -1,0 +1,126 @@
+#include "app/command_line.h"
+
+#include <unistd.h>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace wf {
+namespace fs = std::filesystem;
+
+const char* usageText() {
+  return "usage: wildfront [--headless] [--fps N] [--frames N] [--data-dir DIR] [--content DIR]\n"
+         "                 [--input FILE] [--seed N] [--dump FILE] [--screenshot FILE]\n"
+         "                 [--profile FILE] [--validate] [--log FILE]\n";
+}
+
+namespace {
+bool parseWhole(const std::string& text, std::uint64_t& out) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+bool parseReal(const std::string& text, float& out) {
+  char* end = nullptr;
+  out = std::strtof(text.c_str(), &end);
+  return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
+}
+}  // namespace
+
+bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    auto path = [&](fs::path& p) {
+      std::string v;
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = a + " needs a non-empty path";
+        return false;
+      }
+      p = v;
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      out.headless = true;
+    } else if (a == "--validate") {
+      out.validate = true;
+    } else if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (a == "--fps") {
+      if (!value(v)) return false;
+      if (!parseReal(v, out.fps) || out.fps <= 0 || out.fps > 1000) {
+        error = "--fps expects a number of frames per second in (0, 1000], got \"" + v + "\"";
+        return false;
+      }
+    } else if (a == "--frames") {
+      if (!value(v)) return false;
+      std::uint64_t n;
+      if (!parseWhole(v, n)) {
+        error = "--frames expects a whole number, got \"" + v + "\"";
+        return false;
+      }
+      out.frames = n;
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      std::uint64_t n;
+      if (!parseWhole(v, n)) {
+        error = "--seed expects a whole number, got \"" + v + "\"";
+        return false;
+      }
+      out.seed = n;
+    } else if (a == "--data-dir") {
+      if (!path(out.dataDir)) return false;
+    } else if (a == "--content") {
+      if (!path(out.contentDir)) return false;
+    } else if (a == "--input") {
+      if (!path(out.inputFile)) return false;
+    } else if (a == "--dump") {
+      if (!path(out.dumpFile)) return false;
+    } else if (a == "--screenshot") {
+      if (!path(out.screenshotFile)) return false;
+    } else if (a == "--profile") {
+      if (!path(out.profileFile)) return false;
+    } else if (a == "--log") {
+      if (!path(out.logFile)) return false;
+    } else {
+      error = "unknown argument \"" + a + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+fs::path defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return fs::path(xdg) / "wildfront";
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    return fs::path(home) / ".local" / "share" / "wildfront";
+  }
+  return fs::path(".wildfront");
+}
+
+fs::path defaultContentDir(const char* argv0) {
+  std::error_code ec;
+  if (const char* env = std::getenv("WILDFRONT_CONTENT"); env && *env) return env;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = fs::absolute(argv0, ec);
+  // build/bin/wildfront in a checkout: the content folder is two levels up.
+  for (const fs::path& candidate :
+       {exe.parent_path() / ".." / ".." / "content", exe.parent_path() / ".." / "content",
+        exe.parent_path() / ".." / "share" / "wildfront" / "content"}) {
+    if (fs::is_regular_file(candidate / "game.json", ec))
+      return fs::weakly_canonical(candidate, ec);
+  }
+  return fs::path("content");
+}
+
+}  // namespace wf

@@ -1,0 +1,34 @@
+// The executable's command line (a contract that tests and tools rely on).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wf {
+
+struct CommandLine {
+  bool headless = false;
+  float fps = 60;
+  std::optional<std::uint64_t> frames;
+  std::filesystem::path dataDir;
+  std::filesystem::path contentDir;
+  std::filesystem::path inputFile;
+  std::optional<std::uint64_t> seed;
+  std::filesystem::path dumpFile;
+  std::filesystem::path screenshotFile;
+  std::filesystem::path profileFile;
+  std::filesystem::path logFile;
+  bool validate = false;
+  bool help = false;
+};
+
+// False with a message for the user when an argument is unknown or its value is bad.
+bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
+const char* usageText();
+std::filesystem::path defaultDataDir();
+std::filesystem::path defaultContentDir(const char* argv0);
+
+}  // namespace wf

@@ -1,0 +1,122 @@
+#include "engine/input/input.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wf {
+namespace {
+Input* g_input = nullptr;
+}
+
+Input::Input() {
+  g_input = this;
+}
+Input::~Input() {
+  if (g_input == this) g_input = nullptr;
+}
+
+Input& Input::current() {
+  static Input fallback;
+  return g_input ? *g_input : fallback;
+}
+
+bool Input::button(std::string_view name) const {
+  auto it = buttons_.find(name);
+  return it != buttons_.end() && it->second.held;
+}
+bool Input::buttonDown(std::string_view name) const {
+  auto it = buttons_.find(name);
+  return it != buttons_.end() && it->second.down;
+}
+bool Input::buttonUp(std::string_view name) const {
+  auto it = buttons_.find(name);
+  return it != buttons_.end() && it->second.up;
+}
+float Input::axis(std::string_view name) const {
+  auto it = axes_.find(name);
+  return it == axes_.end() ? 0.0f : it->second.value;
+}
+bool Input::key(std::string_view k) const {
+  auto it = keys_.find(k);
+  return it != keys_.end() && it->second.held;
+}
+bool Input::keyDown(std::string_view k) const {
+  auto it = keys_.find(k);
+  return it != keys_.end() && it->second.down;
+}
+bool Input::keyUp(std::string_view k) const {
+  auto it = keys_.find(k);
+  return it != keys_.end() && it->second.up;
+}
+
+bool Input::hasButton(std::string_view name) const {
+  return declaredButtons_.count(name) > 0;
+}
+bool Input::hasAxis(std::string_view name) const {
+  return declaredAxes_.count(name) > 0;
+}
+
+void Input::beginFrame() {
+  for (auto& [name, b] : buttons_)
+    b.down = b.up = false;
+  for (auto& [name, k] : keys_)
+    k.down = k.up = false;
+}
+
+void Input::setButtonSource(std::string_view name, std::string_view source, bool held) {
+  auto it = buttons_.find(name);
+  if (it == buttons_.end()) it = buttons_.emplace(std::string(name), ButtonState{}).first;
+  it->second.sources[std::string(source)] = held;
+}
+
+void Input::setKeySource(std::string_view k, std::string_view source, bool held) {
+  auto it = keys_.find(k);
+  if (it == keys_.end()) it = keys_.emplace(std::string(k), ButtonState{}).first;
+  it->second.sources[std::string(source)] = held;
+}
+
+void Input::setAxisSource(std::string_view name, std::string_view source, float value) {
+  auto it = axes_.find(name);
+  if (it == axes_.end()) it = axes_.emplace(std::string(name), AxisState{}).first;
+  it->second.sources[std::string(source)] = value;
+}
+
+void Input::resolveButton(ButtonState& b) {
+  bool held =
+      std::any_of(b.sources.begin(), b.sources.end(), [](const auto& s) { return s.second; });
+  if (held && !b.held) b.down = true;
+  if (!held && b.held) b.up = true;
+  b.held = held;
+}
+
+void Input::resolve() {
+  for (auto& [name, b] : buttons_)
+    resolveButton(b);
+  for (auto& [name, k] : keys_)
+    resolveButton(k);
+  for (auto& [name, a] : axes_) {
+    // The strongest source wins: a stick at rest does not cancel a held key.
+    float best = 0;
+    for (const auto& [src, v] : a.sources) {
+      if (std::fabs(v) > std::fabs(best)) best = v;
+    }
+    a.value = std::clamp(best, -1.0f, 1.0f);
+  }
+}
+
+void Input::releaseAll() {
+  for (auto& [name, b] : buttons_) {
+    for (auto& [src, held] : b.sources)
+      held = false;
+  }
+  for (auto& [name, k] : keys_) {
+    for (auto& [src, held] : k.sources)
+      held = false;
+  }
+  for (auto& [name, a] : axes_) {
+    for (auto& [src, v] : a.sources)
+      v = 0;
+  }
+}
+
+}  // namespace wf

@@ -1,0 +1,73 @@
+#include "engine/runtime/dump.h"
+
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+
+namespace wf {
+
+Json dumpWorld(Engine& engine) {
+  World& world = engine.world();
+  const Time& t = world.clock();
+  Json out;
+  out["frame"] = t.frameCount;
+  out["time"] = t.time;
+  out["unscaledTime"] = t.unscaledTime;
+  out["timeScale"] = t.timeScale;
+  out["fixedDeltaTime"] = t.fixedDeltaTime;
+  out["timeSinceLevelLoad"] = t.timeSinceLevelLoad();
+  out["scenes"] = Json::array({world.activeSceneName()});
+  Json prefs = Json::object();
+  for (const PrefEntry& e : engine.preferences().entries()) {
+    std::visit([&](const auto& v) { prefs[e.key] = v; }, e.value);
+  }
+  out["prefs"] = std::move(prefs);
+  Json objects = Json::array();
+  for (SceneObject* o : world.allObjects()) {
+    Json jo;
+    jo["path"] = o->path();
+    jo["name"] = o->name();
+    jo["active"] = o->activeSelf();
+    jo["activeInHierarchy"] = o->activeInHierarchy();
+    jo["tag"] = o->tag();
+    jo["layer"] = o->layer();
+    Vec3 p = o->transform().position();
+    jo["position"] = Json::array({p.x, p.y, p.z});
+    Vec3 e = o->transform().eulerAngles();
+    jo["rotation"] = Json::array({e.x, e.y, e.z});
+    Json comps = Json::array();
+    for (const auto& c : o->components()) {
+      Json jc;
+      jc["type"] = std::string(c->className());
+      jc["enabled"] = c->enabled();
+      Json fields = Json::object();
+      for (const FieldInfo& f : c->classInfo().fields)
+        fields[f.name] = f.write(*c);
+      jc["fields"] = std::move(fields);
+      comps.push_back(std::move(jc));
+    }
+    jo["components"] = std::move(comps);
+    objects.push_back(std::move(jo));
+  }
+  out["objects"] = std::move(objects);
+  Json lines = Json::array();
+  for (const auto& line : log::lines()) {
+    lines.push_back(
+        {{"level", line.level == log::Level::Error ? "error" : "info"}, {"text", line.text}});
+  }
+  out["log"] = std::move(lines);
+  return out;
+}
+
+bool writeDump(Engine& engine, const std::filesystem::path& file, std::string& error) {
+  std::ofstream out(file);
+  if (!out) {
+    error = "cannot write the dump to " + file.string();
+    return false;
+  }
+  out << dumpWorld(engine).dump(1) << '\n';
+  return static_cast<bool>(out);
+}
+
+}  // namespace wf

@@ -1,0 +1,83 @@
+// The running game: the world, its content, the saved preferences, input and the frame loop that
+// calls every phase in the contract's order. Window and headless runs share all of it.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/content/content_library.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/ui/pointer_events.h"
+
+namespace wf {
+
+// A facility that takes part in the frame: physics, animation, audio, rendering.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void afterSceneChange() {}
+  virtual void beforeFrame() {}                // input is polled
+  virtual void physicsStep(float /*step*/) {}  // simulate one step and report contacts
+  virtual void animate(float /*dt*/) {}
+  virtual void render() {}
+  virtual void afterFrame() {}
+};
+
+struct EngineOptions {
+  bool headless = true;
+  float fps = 60;
+  std::filesystem::path contentDir;
+  std::filesystem::path dataDir;
+  std::optional<std::uint64_t> seed;
+  std::filesystem::path profileFile;
+  bool memoryPrefs = false;  // tests: nothing touches the disk
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options);
+  ~Engine();
+  static Engine* current();
+
+  // Content is checked before saved data is opened: broken content never touches it.
+  bool start(std::string& error);
+  void runFrame(float realDelta);
+
+  World& world() { return world_; }
+  Input& input() { return input_; }
+  PointerEvents& pointers() { return pointers_; }
+  ContentLibrary& content() { return *content_; }
+  PrefStore& preferences() { return *prefs_; }
+  const EngineOptions& options() const { return options_; }
+  void addSystem(EngineSystem& system) { systems_.push_back(&system); }
+
+  // The game asked to quit (the application's exit), or a scripted run failed.
+  void requestQuit(int exitCode = 0);
+  bool quitRequested() const { return quit_; }
+  int exitCode() const { return exitCode_; }
+
+ private:
+  void writeProfileRow(const std::array<double, 10>& phases);
+
+  EngineOptions options_;
+  World world_;
+  Input input_;
+  PointerEvents pointers_;
+  std::unique_ptr<ContentLibrary> content_;
+  std::unique_ptr<PrefStore> prefs_;
+  std::vector<EngineSystem*> systems_;
+  std::ofstream profile_;
+  std::uint64_t seenSceneLoads_ = 0;
+  bool quit_ = false;
+  int exitCode_ = 0;
+};
+
+}  // namespace wf

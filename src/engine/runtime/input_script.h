@@ -1,0 +1,75 @@
+// Scripted input for headless runs and tests: {"events": [...]}, each event with "at" (seconds
+// of run time at the start of a frame) or "frame" (frames count from 1), and one action:
+// "tap", "hold" + "for", "axis" + "value" + "for", "key", "invoke", "focus".
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/reflection.h"
+
+namespace wf {
+
+class Engine;
+
+class InputScript {
+ public:
+  // False with a message naming the event when the file is malformed.
+  bool load(const std::filesystem::path& file, std::string& error);
+  bool parse(const Json& doc, std::string& error);
+
+  // Feeds the input sources and pointer queue for this frame; false (and logged) when an event
+  // names something that does not exist, which ends a scripted run.
+  bool apply(Engine& engine);
+  bool finished() const;
+
+ private:
+  enum class Kind { Tap, Hold, Axis, Key, Invoke, Focus };
+  struct Event {
+    std::size_t index;
+    Kind kind;
+    bool byFrame;
+    double at;
+    std::uint64_t frame;
+    std::string name;
+    double duration = 0;
+    float value = 0;
+    bool flag = false;
+    std::string object, component, op;
+    Json arg;
+    bool fired = false;
+  };
+  struct Active {
+    std::string control;
+    bool isAxis;
+    double until;                // run time at which the hold ends
+    std::uint64_t releaseFrame;  // for taps and keys: the frame that releases
+    ObjectHandle pointerTarget;
+  };
+  bool fire(Engine& engine, Event& e, double now);
+
+  std::vector<Event> events_;
+  std::vector<Active> active_;
+};
+
+}  // namespace wf
+
+#include "engine/runtime/engine.h"
+
+namespace wf {
+
+// Feeds a script into the frame's input phase; a bad event ends the run with exit status 3.
+class ScriptedInputSystem final : public EngineSystem {
+ public:
+  ScriptedInputSystem(Engine& engine, InputScript& script) : engine_(engine), script_(script) {}
+  void beforeFrame() override {
+    if (!script_.apply(engine_)) engine_.requestQuit(3);
+  }
+
+ private:
+  Engine& engine_;
+  InputScript& script_;
+};
+
+}  // namespace wf
