@@ -66,7 +66,10 @@ struct ClipSlot {
 
 class MixServer final : public AudioServer {
  public:
-  explicit MixServer(std::unique_ptr<VoiceRenderer> renderer) : renderer_(std::move(renderer)) {}
+  explicit MixServer(std::unique_ptr<VoiceRenderer> renderer) : renderer_(std::move(renderer)) {
+    // The device's own clock is the truth when there is one; ours counts from now.
+    deviceOrigin_ = renderer_->clockSeconds();
+  }
 
   ~MixServer() override {
     for (Source& s : sources_) {
@@ -366,9 +369,7 @@ class MixServer final : public AudioServer {
     renderer_->beginFrame();
     double from = clock_;
     double to = from + (std::isfinite(realDt) && realDt > 0.0 ? realDt : 0.0);
-    if (std::optional<double> device = renderer_->clockSeconds()) {
-      // The device's own clock is the truth when there is one; it only counts from our start.
-      if (!deviceOrigin_) deviceOrigin_ = *device - from;
+    if (std::optional<double> device = renderer_->clockSeconds(); device && deviceOrigin_) {
       to = std::max(from, *device - *deviceOrigin_);
     }
     clock_ = to;
