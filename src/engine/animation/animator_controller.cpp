@@ -120,10 +120,11 @@ void parseParameters(const Reader& r, const json& root, AnimatorController& out)
   const json& list = r.array(root, "", "parameters");
   for (std::size_t i = 0; i < list.size(); ++i) {
     std::string where = animationText("parameter ", i);
-    r.onlyFields(list[i], where, {"name", "type", "default"});
+    if (!list[i].is_object()) r.fail(where, "must be an object");
     AnimParamDef def;
     def.name = r.string(list[i], where, "name");
     where = animationText("parameter '", def.name, "'");
+    r.onlyFields(list[i], where, {"name", "type", "default"});
     std::optional<AnimParamType> type = paramTypeFromName(r.string(list[i], where, "type"));
     if (!type) r.fail(where, "type must be one of trigger, bool, int, float");
     def.type = *type;
@@ -162,10 +163,11 @@ void parseClips(const Reader& r, const json& root, std::string_view file, Animat
 AnimStateDef parseState(const Reader& r, const json& j, std::string_view layerWhere,
                         std::size_t index, const AnimatorController& controller) {
   std::string where = animationText(layerWhere, ", state ", index);
-  r.onlyFields(j, where, {"name", "length", "loop", "speed", "clip"});
+  if (!j.is_object()) r.fail(where, "must be an object");
   AnimStateDef state;
   state.name = r.string(j, where, "name");
   where = animationText(layerWhere, ", state '", state.name, "'");
+  r.onlyFields(j, where, {"name", "length", "loop", "speed", "clip"});
   if (j.contains("clip")) {
     std::string clipName = r.string(j, where, "clip");
     state.clip = controller.findClip(clipName);
@@ -258,10 +260,11 @@ AnimTransition parseTransition(const Reader& r, const json& j, const std::string
 AnimLayerDef parseLayer(const Reader& r, const json& j, std::size_t index,
                         const AnimatorController& controller) {
   std::string where = animationText("layer ", index);
-  r.onlyFields(j, where, {"name", "weight", "defaultState", "states", "transitions"});
+  if (!j.is_object()) r.fail(where, "must be an object");
   AnimLayerDef layer;
   layer.name = r.string(j, where, "name");
   where = animationText("layer '", layer.name, "'");
+  r.onlyFields(j, where, {"name", "weight", "defaultState", "states", "transitions"});
   if (controller.findLayer(layer.name) >= 0) r.fail(where, "is declared twice");
   layer.weight = r.optionalNumber(j, where, "weight").value_or(1.0f);
   if (layer.weight < 0 || layer.weight > 1) r.fail(where, "weight must be in [0, 1]");
