@@ -58,6 +58,14 @@ class Engine {
   PrefStore& preferences() { return *prefs_; }
   const EngineOptions& options() const { return options_; }
   void addSystem(EngineSystem& system) { systems_.push_back(&system); }
+  // The engine keeps the system for the whole run; systems run in the order they were added.
+  template <class T>
+  T& ownSystem(std::unique_ptr<T> system) {
+    T& ref = *system;
+    owned_.push_back(std::move(system));
+    addSystem(ref);
+    return ref;
+  }
 
   // The game asked to quit (the application's exit), or a scripted run failed.
   void requestQuit(int exitCode = 0);
@@ -74,6 +82,7 @@ class Engine {
   std::unique_ptr<ContentLibrary> content_;
   std::unique_ptr<PrefStore> prefs_;
   std::vector<EngineSystem*> systems_;
+  std::vector<std::unique_ptr<EngineSystem>> owned_;
   std::ofstream profile_;
   std::uint64_t seenSceneLoads_ = 0;
   bool quit_ = false;
