@@ -39,6 +39,8 @@ class World {
 
   // The world the game is running in (one at a time).
   static World* current();
+  // Drops every object without running hooks (end of the process or of a test).
+  void clearQuietly();
 
   // ---- objects ----
   // A new object with no components, active, placed at once (creation hooks of components

@@ -24,6 +24,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 }
 
 Engine::~Engine() {
+  // Components go before the systems whose servers they hold ids into.
+  world_.clearQuietly();
   setActivePrefs(nullptr);
   world_.setSceneProvider(nullptr);
   if (g_engine == this) g_engine = nullptr;
