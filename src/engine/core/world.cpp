@@ -33,13 +33,35 @@ World::World() {
 }
 
 World::~World() {
+  clearQuietly();
+  if (g_current == this) g_current = nullptr;
+}
+
+void World::clearQuietly() {
   routines_.stopEverything();
-  // Tear down quietly: no hooks run while the process or test ends.
   roots_.clear();
   staged_.clear();
-  for (auto& slot : objectSlots_)
-    slot.object.reset();
-  if (g_current == this) g_current = nullptr;
+  for (auto* list : {&pendingStart_, &updateList_, &lateUpdateList_, &physicsList_, &guiList_}) {
+    list->clear();
+  }
+  destroyQueue_.clear();
+  delayedDestroys_.clear();
+  componentDestroyQueue_.clear();
+  for (std::size_t i = 1; i < objectSlots_.size(); ++i) {
+    if (objectSlots_[i].object) {
+      objectSlots_[i].object.reset();
+      ++objectSlots_[i].generation;
+      freeObjectSlots_.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  for (std::size_t i = 1; i < componentSlots_.size(); ++i) {
+    if (componentSlots_[i].component) {
+      componentSlots_[i].component = nullptr;
+      ++componentSlots_[i].generation;
+      freeComponentSlots_.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  liveObjects_ = 0;
 }
 
 SceneObject* World::objectAt(SlotId id) const {
