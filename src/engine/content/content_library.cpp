@@ -18,6 +18,22 @@ std::string ContentError::text() const {
 }
 
 namespace {
+std::map<std::string, AssetChecker>& assetCheckers() {
+  static std::map<std::string, AssetChecker> checkers;
+  return checkers;
+}
+// Each asset file is checked once per run, however many fields name it.
+std::map<std::string, std::string>& checkedAssets() {
+  static std::map<std::string, std::string> results;
+  return results;
+}
+}  // namespace
+
+void registerAssetChecker(std::string kind, AssetChecker checker) {
+  assetCheckers()[std::move(kind)] = std::move(checker);
+}
+
+namespace {
 
 // Reads one file's objects: resolves references inside the file and names every error.
 class FileReader final : public ReadContext {
@@ -50,6 +66,17 @@ class FileReader final : public ReadContext {
     }
     if (!fs::is_regular_file(root_ / path, ec)) {
       error("missing " + std::string(kind) + " file \"" + std::string(path) + "\"");
+      return false;
+    }
+    auto checker = assetCheckers().find(std::string(kind));
+    if (checker == assetCheckers().end()) return true;
+    std::string key = (root_ / path).string();
+    auto done = checkedAssets().find(key);
+    if (done == checkedAssets().end()) {
+      done = checkedAssets().emplace(key, checker->second(root_ / path)).first;
+    }
+    if (!done->second.empty()) {
+      error(std::string(kind) + " file \"" + std::string(path) + "\": " + done->second);
       return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,11 @@
 #include "engine/core/world.h"
 
 namespace wf {
+
+// Checks that an asset file of one kind can be used (a WAV that decodes, a model that parses);
+// returns an empty text when it can, otherwise what is wrong. Modules register theirs at start.
+using AssetChecker = std::function<std::string(const std::filesystem::path& file)>;
+void registerAssetChecker(std::string kind, AssetChecker checker);
 
 struct ContentError {
   std::string file;
