@@ -313,7 +313,7 @@ const Json* ContentLibrary::document(const std::string& file, std::vector<Conten
   Json doc;
   try {
     doc = Json::parse(buffer.str());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     errors.push_back({file, "", "", std::string("not valid JSON (") + e.what() + ")"});
     return nullptr;
   }

@@ -50,7 +50,7 @@ bool InputScript::load(const std::filesystem::path& file, std::string& error) {
   Json doc;
   try {
     doc = Json::parse(buffer.str());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     error = file.string() + ": not valid JSON (" + e.what() + ")";
     return false;
   }
