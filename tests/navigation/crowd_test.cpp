@@ -136,7 +136,7 @@ TEST_F(CrowdOnWallLevel, FacingTurnsTowardTravelAtTheAngularSpeed) {
   EXPECT_NEAR(crowd_.facingYaw(id), 45.0f, 3.0f);
   run(1.0f);
   EXPECT_NEAR(crowd_.facingYaw(id), 90.0f, 1.0f);
-  // Turning the short way round: from facing -x (-90) toward +x... via -180 or 0, never beyond.
+  // Still travelling along +x: from 170 degrees the short way back to 90 is downward.
   crowd_.setFacingYaw(id, 170.0f);
   run(0.5f);
   EXPECT_NEAR(crowd_.facingYaw(id), 125.0f, 3.0f);

@@ -30,7 +30,7 @@ struct AgentParams {
   float acceleration = 8.0f;    // m/s^2
   float angularSpeed = 120.0f;  // degrees/s at which the facing turns toward the travel direction
   float stoppingDistance = 0;   // the agent halts this far short of its destination
-  AvoidanceQuality avoidance = AvoidanceQuality::Medium;
+  AvoidanceQuality avoidance = AvoidanceQuality::Low;  // keeps 100 agents near 0.3 ms a frame
 };
 
 struct CrowdSettings {

@@ -327,7 +327,9 @@ struct Crowd::Impl {
     p.height = std::max(s.params.height, 0.01f);
     p.maxAcceleration = std::max(0.0f, s.params.acceleration);
     p.maxSpeed = effectiveSpeed(s);
-    p.collisionQueryRange = std::max(p.radius, 0.1f) * 12.0f;
+    // Neighbours and walls are gathered within six radii (3 m for a person): enough to steer
+    // around at running speed, and half the cost of the usual twelve with 100 agents.
+    p.collisionQueryRange = std::max(p.radius, 0.1f) * 6.0f;
     p.pathOptimizationRange = std::max(p.radius, 0.1f) * 30.0f;
     p.separationWeight = 2.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |

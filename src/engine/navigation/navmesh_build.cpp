@@ -215,11 +215,22 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
 
 }  // namespace
 
-// Eight bytes a step: fast enough that hashing a large terrain stays well inside a restart.
+// Four independent lanes of eight bytes, so the multiplies overlap: hashing is most of a cached
+// restart, and a large terrain must still load in a few milliseconds.
 std::uint64_t hashBytes(const void* data, std::size_t size, std::uint64_t seed) {
   const auto* p = static_cast<const unsigned char*>(data);
-  std::uint64_t h = seed ^ (size * 0xff51afd7ed558ccdull);
+  std::uint64_t lane[4] = {seed ^ 0x243F6A8885A308D3ull, seed ^ 0x13198A2E03707344ull,
+                           seed ^ 0xA4093822299F31D0ull, seed ^ 0x082EFA98EC4E6C89ull};
   std::size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p + i, 32);
+    for (int k = 0; k < 4; ++k)
+      lane[k] = mix(lane[k], w[k]);
+  }
+  std::uint64_t h = seed ^ (size * 0xff51afd7ed558ccdull);
+  for (std::uint64_t l : lane)
+    h = mix(h, l);
   for (; i + 8 <= size; i += 8) {
     std::uint64_t w;
     std::memcpy(&w, p + i, 8);
