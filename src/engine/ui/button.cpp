@@ -1,5 +1,7 @@
 #include "engine/ui/button.h"
 
+#include "engine/ui/widgets.h"
+
 namespace wf {
 
 void Button::pointerDown() {
