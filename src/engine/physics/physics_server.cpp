@@ -25,6 +25,10 @@ constexpr int kNoCollider = -2;      // a body without solid colliders: collides
 constexpr int kFlagMovable = 1;  // belongs to a body
 constexpr int kFlagDynamic = 2;  // belongs to a dynamic body
 constexpr int kFlagTrigger = 4;
+constexpr int kLayerShift = 8;  // user index 3 also holds the layer of a single-collider object
+
+// Shape user index 2: layer and trigger bit of the collider, so queries filter without a lookup.
+constexpr int kShapeTriggerBit = 1 << 8;
 
 // Contacts a hair apart still count as touching, so resting bodies do not flicker.
 constexpr float kTouchSlop = 0.01f;
@@ -208,6 +212,8 @@ struct PhysicsServer::Impl {
     filter.impl = this;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(toBt(gravity));
+    // Static colliders only move when told to, and then refresh their own bounds.
+    world.setForceUpdateAllAabbs(false);
     gCompoundChildShapePairCallback = &childPairAllowed;
     gCompoundCompoundChildShapePairCallback = &childPairAllowed;
     gContactAddedCallback = &contactAdded;
@@ -316,11 +322,58 @@ struct PhysicsServer::Impl {
     return (mask >> col.layer & 1u) && (triggers || !col.trigger);
   }
 
-  bool queryMayTouch(const btCollisionObject* obj, uint32_t mask, bool triggers) const {
-    if (obj->getUserPointer() != this) return false;
+  // Broad-phase candidates: decided from the object alone, without touching collider records.
+  static bool queryMayTouch(const btCollisionObject* obj, uint32_t mask, bool triggers) {
     int c = obj->getUserIndex();
     if (c == kNoCollider) return false;
-    return c < 0 || queryAccepts(c, mask, triggers);
+    if (c == kCompoundObject) return true;
+    int bits = obj->getUserIndex3();
+    return (mask >> (bits >> kLayerShift & 31) & 1u) && (triggers || !(bits & kFlagTrigger));
+  }
+
+  static bool shapeAccepts(const btCollisionShape* leaf, uint32_t mask, bool triggers) {
+    int bits = leaf->getUserIndex2();
+    return (mask >> (bits & 31) & 1u) && (triggers || !(bits & kShapeTriggerBit));
+  }
+
+  // The shape actually hit (a compound's child) and its world transform.
+  static const btCollisionShape* leafOf(const btCollisionObject* obj, int child,
+                                        btTransform* world) {
+    const btCollisionShape* shape = obj->getCollisionShape();
+    if (obj->getUserIndex() != kCompoundObject) {
+      if (world) *world = obj->getWorldTransform();
+      return shape;
+    }
+    auto* compound = static_cast<const btCompoundShape*>(shape);
+    if (child < 0 || child >= compound->getNumChildShapes()) return nullptr;
+    if (world) *world = obj->getWorldTransform() * compound->getChildTransform(child);
+    return compound->getChildShape(child);
+  }
+
+  // Whether a point lies inside a box, sphere or capsule (other shapes: never).
+  static bool insideShape(const btCollisionShape* shape, const btTransform& t, const btVector3& p) {
+    switch (shape->getShapeType()) {
+      case BOX_SHAPE_PROXYTYPE: {
+        btVector3 local = t.invXform(p);
+        btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        return std::abs(local.x()) <= h.x() && std::abs(local.y()) <= h.y() &&
+               std::abs(local.z()) <= h.z();
+      }
+      case SPHERE_SHAPE_PROXYTYPE: {
+        float r = static_cast<const btSphereShape*>(shape)->getRadius();
+        return (p - t.getOrigin()).length2() <= r * r;
+      }
+      case CAPSULE_SHAPE_PROXYTYPE: {
+        auto* cap = static_cast<const btCapsuleShape*>(shape);
+        btVector3 local = t.invXform(p);
+        btVector3 q = local;
+        int axis = cap->getUpAxis();
+        q[axis] = std::clamp(q[axis], -cap->getHalfHeight(), cap->getHalfHeight());
+        return (local - q).length2() <= cap->getRadius() * cap->getRadius();
+      }
+      default:
+        return false;
+    }
   }
 
   // ---- poses --------------------------------------------------------------------------------
@@ -413,11 +466,25 @@ struct PhysicsServer::Impl {
   void tagShape(Collider& c, int slot) {
     c.shape->setUserPointer(this);
     c.shape->setUserIndex(slot);
+    retag(slot);
+  }
+
+  // Refreshes the layer and trigger bits that filters read off shapes and objects.
+  void retag(int slot) {
+    Collider& c = colliders[slot];
+    c.shape->setUserIndex2(c.layer | (c.trigger ? kShapeTriggerBit : 0));
+    if (c.object) c.object->setUserIndex3(objectFlags(c));
+    if (c.body >= 0) {
+      btRigidBody* rb = bodies[c.body].rb.get();
+      if (rb->getUserIndex() == slot)
+        rb->setUserIndex3(kFlagMovable | (bodies[c.body].kinematic ? 0 : kFlagDynamic) |
+                          c.layer << kLayerShift);
+    }
   }
 
   // ---- linking colliders into the simulation -------------------------------------------------
   int objectFlags(const Collider& c) const {
-    int flags = c.trigger ? kFlagTrigger : 0;
+    int flags = (c.trigger ? kFlagTrigger : 0) | c.layer << kLayerShift;
     if (c.body >= 0) {
       flags |= kFlagMovable;
       if (!bodies[c.body].kinematic) flags |= kFlagDynamic;
@@ -442,6 +509,9 @@ struct PhysicsServer::Impl {
     o->setUserIndex(slot);
     o->setUserIndex2(c.body);
     o->setUserIndex3(objectFlags(c));
+    // Solid static colliders rest (no per-step bounds update, no work against resting bodies);
+    // triggers stay awake so resting bodies inside them keep their stays.
+    o->forceActivationState(c.body < 0 && !c.trigger ? ISLAND_SLEEPING : ACTIVE_TAG);
     world.addCollisionObject(o, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
     c.objectInWorld = true;
   }
@@ -511,6 +581,7 @@ struct PhysicsServer::Impl {
     rb->setUserIndex(userIndex);
     rb->setUserIndex2(slot);
     rb->setUserIndex3(kFlagMovable | (b.kinematic ? 0 : kFlagDynamic));
+    if (userIndex >= 0) retag(userIndex);
     if (!solid.empty()) {
       const Collider& first = colliders[solid[0]];
       rb->setFriction(first.friction);
@@ -556,7 +627,7 @@ struct PhysicsServer::Impl {
     rb->setGravity(b.useGravity ? toBt(gravity) : btVector3(0, 0, 0));
     rb->updateInertiaTensor();
     for (int c : b.colliders)
-      if (colliders[c].objectInWorld) colliders[c].object->setUserIndex3(objectFlags(colliders[c]));
+      retag(c);
   }
 
   // Attached triggers are separate objects that follow their body.
@@ -888,22 +959,20 @@ struct PhysicsServer::Impl {
                 btTriangleRaycastCallback::kF_KeepUnflippedNormal;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return impl->queryMayTouch(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask,
-                                 triggers);
+      return queryMayTouch(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask,
+                           triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
       int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-      int c = impl->colliderOf(r.m_collisionObject, child);
-      if (!impl->queryAccepts(c, mask, triggers)) return m_closestHitFraction;
+      btTransform shapeWorld;
+      const btCollisionShape* leaf = leafOf(r.m_collisionObject, child, &shapeWorld);
+      if (!leaf || !shapeAccepts(leaf, mask, triggers)) return m_closestHitFraction;
       btVector3 n = normalInWorld
                         ? r.m_hitNormalLocal
                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
       // Back faces and shapes the ray starts in are not hits.
-      if (n.dot(to - from) > 0) return m_closestHitFraction;
-      const Collider& col = impl->colliders[c];
-      if (col.kind != ShapeKind::Mesh && col.kind != ShapeKind::Terrain &&
-          impl->containsPoint(col, from))
-        return m_closestHitFraction;
+      if (n.dot(to - from) > 0 || insideShape(leaf, shapeWorld, from)) return m_closestHitFraction;
+      int c = leaf->getUserIndex();
       if (all) {
         RaycastHit h;
         impl->fillHit(h, c, from.lerp(to, r.m_hitFraction), n, r.m_hitFraction * length);
@@ -940,15 +1009,16 @@ struct PhysicsServer::Impl {
 
     SweepCallback(const Impl* i, uint32_t m, bool t) : impl(i), mask(m), triggers(t) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return impl->queryMayTouch(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask,
-                                 triggers);
+      return queryMayTouch(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask,
+                           triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
       int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-      int c = impl->colliderOf(r.m_hitCollisionObject, child);
+      const btCollisionShape* leaf = leafOf(r.m_hitCollisionObject, child, nullptr);
       // Casts ignore what they start in.
-      if (!impl->queryAccepts(c, mask, triggers) || r.m_hitFraction <= 0)
+      if (!leaf || !shapeAccepts(leaf, mask, triggers) || r.m_hitFraction <= 0)
         return m_closestHitFraction;
+      int c = leaf->getUserIndex();
       m_closestHitFraction = r.m_hitFraction;
       collider = c;
       point = r.m_hitPointLocal;
@@ -985,8 +1055,8 @@ struct PhysicsServer::Impl {
     OverlapCallback(const Impl* i, const btCollisionObject* p, uint32_t m, bool t)
         : impl(i), probe(p), mask(m), triggers(t) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return impl->queryMayTouch(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask,
-                                 triggers);
+      return queryMayTouch(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask,
+                           triggers);
     }
     btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
@@ -1804,6 +1874,7 @@ void PhysicsServer::setTrigger(ColliderId id, bool trigger) {
     m.unlink(slot);
   }
   c->trigger = trigger;
+  m.retag(slot);
   if (on) {
     c->enabled = true;
     m.link(slot);
@@ -1817,6 +1888,7 @@ void PhysicsServer::setColliderLayer(ColliderId id, int layer) {
   Impl::Collider* c = impl_->get(id);
   if (!c || layer < 0 || layer >= kLayerCount || c->layer == layer) return;
   c->layer = layer;
+  impl_->retag(static_cast<int>(id.index));
   impl_->refilter(static_cast<int>(id.index));
 }
 int PhysicsServer::colliderLayer(ColliderId id) const {
