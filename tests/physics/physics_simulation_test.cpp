@@ -114,6 +114,31 @@ TEST(PhysicsEvents, SwitchingOffOrDestroyingInsideRaisesOneExit) {
   }
 }
 
+TEST(PhysicsEvents, TriggerCarriedByABodyFlagsWhatItPasses) {
+  // An arrow in flight: a body whose only collider is a trigger goes through a wall, reporting it.
+  PhysicsServer p;
+  addStatic(p, ColliderDesc::box({1, 4, 4}), {3, 0, 0}, 10);
+  ColliderDesc tip = ColliderDesc::box({0.2f, 0.2f, 0.6f});
+  tip.trigger = true;
+  BodyId arrow = addBody(p, tip, {0, 0, 0}, 20, false);
+  p.setVelocity(arrow, {10, 0, 0});
+  int enter = 0, exit = 0;
+  for (int i = 0; i < 60; ++i) {
+    p.step(kDt);
+    enter += count(p.events(), PhysicsEventKind::TriggerEnter);
+    exit += count(p.events(), PhysicsEventKind::TriggerExit);
+    for (const PhysicsEvent& e : p.events().events)
+      EXPECT_TRUE(e.bodyA == arrow || e.bodyB == arrow);
+  }
+  EXPECT_EQ(enter, 1);
+  EXPECT_EQ(exit, 1);
+  EXPECT_NEAR(p.bodyPose(arrow).position.x, 12, 0.01f);  // never stopped
+  RaycastHit hit;
+  ASSERT_TRUE(p.raycast({12, 5, 0}, {0, -1, 0}, 10, hit, kAllLayers, true));
+  EXPECT_TRUE(hit.body == arrow);
+  EXPECT_TRUE(hit.trigger);
+}
+
 TEST(PhysicsEvents, ContactsCarryPointsAndSurviveRecentring) {
   PhysicsServer p;
   ColliderId ground = addStatic(p, ColliderDesc::box({20, 1, 20}), {0, -0.5f, 0}, 1);
