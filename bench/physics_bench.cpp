@@ -26,6 +26,8 @@ constexpr float kDt = 1.0f / 50;
 constexpr int kStaticBoxes = 2000;
 constexpr int kDynamicBoxes = 200;
 constexpr float kEyeHeight = 1.7f;
+// The server averages friction 0.6 with 0.6; raw Bullet multiplies, so give it sqrt(0.6) each.
+constexpr float kRawFriction = 0.7746f;
 
 struct Layout {
   std::vector<Vec3> statics;   // centres of 2 x 3 x 2 m boxes standing on the ground
@@ -77,7 +79,7 @@ struct RawWorld {
       o->setCollisionShape(shape);
       o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
       o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-      o->setFriction(0.6f);
+      o->setFriction(kRawFriction);
       o->setActivationState(ISLAND_SLEEPING);  // static: no per-step bounds update
       world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
@@ -92,7 +94,7 @@ struct RawWorld {
     for (Vec3 p : layout().dynamics) {
       btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &cubeShape, inertia);
       info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
-      info.m_friction = 0.6f;
+      info.m_friction = kRawFriction;
       auto rb = std::make_unique<btRigidBody>(info);
       rb->setActivationState(DISABLE_DEACTIVATION);
       world.addRigidBody(rb.get());
