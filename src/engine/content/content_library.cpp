@@ -253,25 +253,32 @@ class FileReader final : public ReadContext {
 }  // namespace
 
 ContentLibrary::ContentLibrary(fs::path root) : root_(std::move(root)) {
-  const Json* manifest = document("game.json", errors_);
+  // A path to a .json file names another scene list in the same content folder (a test bed).
+  std::string manifestFile = "game.json";
+  std::error_code ec;
+  if (root_.extension() == ".json" && fs::is_regular_file(root_, ec)) {
+    manifestFile = root_.filename().string();
+    root_ = root_.parent_path();
+  }
+  const Json* manifest = document(manifestFile, errors_);
   if (!manifest) return;
   manifest_ = *manifest;
   if (!manifest_.is_object() || !manifest_.contains("scenes") || !manifest_["scenes"].is_array() ||
       manifest_["scenes"].empty()) {
-    errors_.push_back({"game.json", "", "scenes", "expected a list of scene files"});
+    errors_.push_back({manifestFile, "", "scenes", "expected a list of scene files"});
     return;
   }
   if (manifest_.contains("physicsStep")) {
     const Json& step = manifest_["physicsStep"];
     if (!step.is_number() || step.get<double>() <= 0 || step.get<double>() > 0.1) {
-      errors_.push_back({"game.json", "", "physicsStep", "expected a step in (0, 0.1] seconds"});
+      errors_.push_back({manifestFile, "", "physicsStep", "expected a step in (0, 0.1] seconds"});
     } else {
       physicsStep_ = step.get<float>();
     }
   }
   for (const Json& entry : manifest_["scenes"]) {
     if (!entry.is_string()) {
-      errors_.push_back({"game.json", "", "scenes", "a scene entry must be a file path"});
+      errors_.push_back({manifestFile, "", "scenes", "a scene entry must be a file path"});
       continue;
     }
     std::string file = entry.get<std::string>();

@@ -35,7 +35,8 @@ struct ContentError {
 
 class ContentLibrary final : public SceneProvider {
  public:
-  // Reads game.json and every file it and the scenes reach; errors() tells what is wrong.
+  // Reads game.json (or the scene list `root` names when it is a .json file) and every file it
+  // and the scenes reach; errors() tells what is wrong.
   explicit ContentLibrary(std::filesystem::path root);
   ~ContentLibrary() override;
 
