@@ -293,7 +293,6 @@ ContentLibrary::ContentLibrary(fs::path root) : root_(std::move(root)) {
   // Every template and level on disk is checked, used or not, so a broken file never waits for
   // the one mission that creates it.
   for (const char* dir : {"templates", "levels"}) {
-    std::error_code ec;
     if (!fs::is_directory(root_ / dir, ec)) continue;
     std::vector<std::string> found;
     for (const auto& e : fs::recursive_directory_iterator(root_ / dir, ec)) {
