@@ -105,10 +105,8 @@ std::vector<Light*> Light::allLights() {
   return registry<Light>().live();
 }
 Light* Light::firstDirectional() {
-  for (Light* l : allLights()) {
-    if (l->type == LightType::Directional) return l;
-  }
-  return nullptr;
+  return registry<Light>().findFirst(
+      [](const Light& l) { return l.type == LightType::Directional; });
 }
 void Light::onEnable() {
   registry<Light>().add(*this);
@@ -129,10 +127,8 @@ void Camera::describe(Describe<Camera>& d) {
   d.field("clearDepthOnly", &Camera::clearDepthOnly);
 }
 Camera* Camera::main() {
-  for (Camera* c : registry<Camera>().live()) {
-    if (c->object().compareTag("MainCamera")) return c;
-  }
-  return nullptr;
+  return registry<Camera>().findFirst(
+      [](const Camera& c) { return c.object().compareTag("MainCamera"); });
 }
 std::vector<Camera*> Camera::allCameras() {
   auto cams = registry<Camera>().live();
