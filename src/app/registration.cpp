@@ -3,6 +3,7 @@
 #include "demo/demo_components.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
 
 namespace wf {
 
@@ -11,6 +12,8 @@ void registerAllComponents() {
   registerDemoComponents();
 }
 
-void installEngineSystems(Engine&) {}
+void installEngineSystems(Engine& engine) {
+  engine.ownSystem(std::make_unique<UiSystem>(engine));
+}
 
 }  // namespace wf
