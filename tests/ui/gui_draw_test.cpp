@@ -1,11 +1,18 @@
 // The GUI's once-per-press buttons, fill geometry in the built draw lists, and scripted taps
 // taking the pointer's path.
 #include <cmath>
+#include <filesystem>
+#include <vector>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 #include "engine/runtime/engine.h"
 #include "engine/runtime/input_script.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_system.h"
+#include "support/game_run.h"
 #include "ui_fixture.h"
 
 namespace wf::test {
@@ -110,6 +117,57 @@ TEST(RadialFill, QuarterStartsAtTheTopAndEndsAtTheRight) {
   EXPECT_EQ(fan.points[2], (Vec2{200, 0}));
   EXPECT_NEAR(fan.points[3].x, 200, 1e-3);
   EXPECT_NEAR(fan.points[3].y, 50, 1e-3);
+}
+
+// Keeps what the drawer hands over, as a renderer would upload it.
+class FakeTextures : public SpriteTextures {
+ public:
+  struct Made {
+    int width, height;
+    std::uint8_t firstRed;
+  };
+  UiTextureId createTexture(const std::uint8_t* rgba, int width, int height) override {
+    made.push_back({width, height, rgba[0]});
+    return made.size();
+  }
+  void destroyTexture(UiTextureId) override { ++destroyed; }
+  std::vector<Made> made;
+  int destroyed = 0;
+};
+
+TEST_F(UiScene, SpritesAndTextDrawWithTheTexturesHandedToTheRenderer) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "sprites");
+  std::vector<std::uint8_t> pixels(4 * 4 * 4, 0);  // opaque red
+  for (std::size_t i = 0; i < pixels.size(); i += 4)
+    pixels[i] = pixels[i + 3] = 255;
+  ASSERT_TRUE(stbi_write_png((dir.path() / "sprites/dot.png").c_str(), 4, 4, 4, pixels.data(), 16));
+
+  SceneObject& root = canvas("Canvas");
+  box("Dot", root, {0, 0, 64, 64}).addComponent<Image>().sprite.path = "sprites/dot.png";
+  box("Missing", root, {0, 100, 64, 64}).addComponent<Image>().sprite.path = "sprites/none.png";
+  box("Title", root, {0, 200, 400, 60}).addComponent<Text>().text = "Wildfront";
+  layOut();
+  FakeTextures textures;
+  {
+    UiDrawer drawer(dir.path());
+    drawer.setTextures(&textures);
+    ASSERT_EQ(textures.made.size(), 1u);  // the font atlas
+    const UiTextureId font = 1;
+    for (int frame = 0; frame < 2; ++frame)  // the sprite is read once
+      drawer.buildCanvases(layout);
+    ASSERT_EQ(textures.made.size(), 2u);
+    EXPECT_EQ(textures.made[1].width, 4);
+    EXPECT_EQ(textures.made[1].firstRed, 255);
+    UiDrawData d = drawer.drawData();
+    std::vector<UiTextureId> used;
+    for (const UiDrawCommand& c : d.commands)
+      used.push_back(c.texture);
+    // The sprite, then the missing sprite as plain colour and the text, both on the atlas.
+    EXPECT_EQ(used, (std::vector<UiTextureId>{2, font}));
+    EXPECT_GT(d.commands.back().indexCount, 6u * 9);  // a quad and nine glyphs
+  }
+  EXPECT_EQ(textures.destroyed, 2);
 }
 
 // Counts its GUI button's presses.
