@@ -9,6 +9,7 @@
 #include "engine/scene/scene_components.h"
 #include "engine/scene/scene_systems.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
 
 namespace wf {
 
@@ -20,8 +21,10 @@ void registerAllComponents() {
 }
 
 void installEngineSystems(Engine& engine) {
+  // Input-phase systems that switch UI objects go before the UI system.
   installSceneSystems(engine);
   engine.ownSystem(std::make_unique<AudioSystem>(engine));
+  engine.ownSystem(std::make_unique<UiSystem>(engine));
 }
 
 }  // namespace wf
