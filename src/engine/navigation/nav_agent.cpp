@@ -293,6 +293,11 @@ void NavigationSystem::rebuildNavMesh() {
     mesh_ = NavMesh::buildOrLoad(input, settings, cacheDir_, &lastError_);
     if (!mesh_) log::error("navigation: " + world_->activeSceneName() + ": " + lastError_);
   }
+  // Agents made before this system existed join now.
+  for (NavMeshAgent* a : world_->findComponents<NavMeshAgent>()) {
+    if (std::find(agents_.begin(), agents_.end(), Handle<NavMeshAgent>(*a)) == agents_.end())
+      agents_.push_back(Handle<NavMeshAgent>(*a));
+  }
   CrowdSettings cs;
   for (const auto& h : agents_)
     if (NavMeshAgent* a = h.get()) cs.maxAgentRadius = std::max(cs.maxAgentRadius, a->radius);
