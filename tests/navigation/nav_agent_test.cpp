@@ -147,3 +147,52 @@ TEST_F(NavScene, TheMeshIsCachedPerLevel) {
 
 }  // namespace
 }  // namespace wf
+
+namespace wf {
+namespace {
+
+// The whole run as the game makes it: content on disk, the engine's systems, a scene load.
+TEST(NavigationInEngine, SceneLoadBuildsTheMeshAndGameJsonSetsLayerPairs) {
+  registerPhysicsComponents();
+  registerNavigationComponents();
+  test::TempDir content, data;
+  content.write("game.json", R"({"scenes": ["scenes/yard.json"], "physicsStep": 0.02,
+    "physics": {"ignoreLayerPairs": [[4, 7]]}})");
+  content.write("scenes/yard.json", R"({"scene": "Yard", "objects": [
+    {"name": "Ground", "position": [0, -0.5, 0],
+     "components": [{"type": "BoxCollider", "fields": {"size": [20, 1, 20]}}]},
+    {"name": "Ghost", "layer": 7, "position": [0, 1, 0],
+     "components": [{"type": "BoxCollider", "fields": {"size": [1, 1, 1]}},
+                    {"type": "Rigidbody"}]},
+    {"name": "Floor4", "layer": 4, "position": [5, 0.5, 5],
+     "components": [{"type": "BoxCollider", "fields": {"size": [2, 0.2, 2]}}]},
+    {"name": "Ghost4", "layer": 7, "position": [5, 2, 5],
+     "components": [{"type": "SphereCollider", "fields": {"radius": 0.3}},
+                    {"type": "Rigidbody"}]},
+    {"name": "Walker", "position": [-5, 0, -5],
+     "components": [{"type": "NavMeshAgent", "fields": {"speed": 5}}]}]})");
+  EngineOptions options;
+  options.headless = true;
+  options.contentDir = content.path();
+  options.dataDir = data.path();
+  options.memoryPrefs = true;
+  Engine engine(options);
+  engine.ownSystem(std::make_unique<PhysicsSystem>(engine));
+  auto& nav = engine.ownSystem(std::make_unique<NavigationSystem>(engine));
+  std::string error;
+  ASSERT_TRUE(engine.start(error)) << error;
+  EXPECT_TRUE(Navigation::hasMesh()) << nav.lastBuildError();
+  EXPECT_EQ(nav.lastCacheOutcome(), NavCacheOutcome::Built);
+  auto* agent = engine.world().findObject("Walker")->getComponent<NavMeshAgent>();
+  ASSERT_TRUE(agent->setDestination({5, 0, -5}));
+  for (int i = 0; i < 240; ++i)
+    engine.runFrame(1.0f / 60);
+  EXPECT_LT(distance(agent->transform().position(), {5, 0, -5}), 0.3f);
+  EXPECT_NEAR(engine.world().findObject("Ghost")->transform().position().y, 0.5f, 0.05f)
+      << "layer 7 still meets layer 0";
+  EXPECT_LT(engine.world().findObject("Ghost4")->transform().position().y, 0.5f)
+      << "layers 4 and 7 do not meet: through the raised floor onto the ground";
+}
+
+}  // namespace
+}  // namespace wf
