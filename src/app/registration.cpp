@@ -3,8 +3,14 @@
 #include <memory>
 
 #include "demo/demo_components.h"
+<<<<<<< HEAD
 #include "engine/audio/audio_components.h"
 #include "engine/audio/audio_system.h"
+=======
+#include "engine/navigation/nav_agent.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_system.h"
+>>>>>>> physics2
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_components.h"
 #include "engine/scene/scene_systems.h"
@@ -17,13 +23,18 @@ void registerAllComponents() {
   registerUiComponents();
   registerAudioComponents();
   registerSceneComponents();
+  registerPhysicsComponents();
+  registerNavigationComponents();
   registerDemoComponents();
 }
 
 void installEngineSystems(Engine& engine) {
-  // Input-phase systems that switch UI objects go before the UI system.
+  // Physics first: the navigation system follows its recentring and adds to its debug lines.
+  engine.ownSystem(std::make_unique<PhysicsSystem>(engine));
+  engine.ownSystem(std::make_unique<NavigationSystem>(engine));
   installSceneSystems(engine);
   engine.ownSystem(std::make_unique<AudioSystem>(engine));
+  // Input-phase systems that switch UI objects go before the UI system.
   engine.ownSystem(std::make_unique<UiSystem>(engine));
 }
 
