@@ -3,14 +3,11 @@
 #include <memory>
 
 #include "demo/demo_components.h"
-<<<<<<< HEAD
 #include "engine/audio/audio_components.h"
 #include "engine/audio/audio_system.h"
-=======
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_system.h"
->>>>>>> physics2
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_components.h"
 #include "engine/scene/scene_systems.h"
