@@ -15,17 +15,17 @@ namespace wf::test {
 namespace {
 
 struct ShapeCase {
-  PrimitiveShape shape;
+  MeshPrimitive shape;
   Vec3 extent;  // half size along each axis
 };
 
 TEST(PrimitiveMesh, EveryShapeHasOutwardTrianglesOfTheDesignedSize) {
-  for (const ShapeCase& c : {ShapeCase{PrimitiveShape::Box, {0.5f, 0.5f, 0.5f}},
-                             ShapeCase{PrimitiveShape::Sphere, {0.5f, 0.5f, 0.5f}},
-                             ShapeCase{PrimitiveShape::Capsule, {0.5f, 1, 0.5f}},
-                             ShapeCase{PrimitiveShape::Cylinder, {0.5f, 1, 0.5f}},
-                             ShapeCase{PrimitiveShape::Plane, {5, 0, 5}}}) {
-    SCOPED_TRACE(std::string(primitiveShapeName(c.shape)));
+  for (const ShapeCase& c : {ShapeCase{MeshPrimitive::Box, {0.5f, 0.5f, 0.5f}},
+                             ShapeCase{MeshPrimitive::Sphere, {0.5f, 0.5f, 0.5f}},
+                             ShapeCase{MeshPrimitive::Capsule, {0.5f, 1, 0.5f}},
+                             ShapeCase{MeshPrimitive::Cylinder, {0.5f, 1, 0.5f}},
+                             ShapeCase{MeshPrimitive::Plane, {5, 0, 5}}}) {
+    SCOPED_TRACE(std::string(meshPrimitiveName(c.shape)));
     const MeshData& m = primitiveMesh(c.shape);
     ASSERT_GT(m.triangleCount(), 0u);
     EXPECT_EQ(m.indices.size() % 3, 0u);
@@ -49,8 +49,8 @@ TEST(PrimitiveMesh, EveryShapeHasOutwardTrianglesOfTheDesignedSize) {
     for (Vec3 n : m.normals)
       ASSERT_NEAR(n.length(), 1, 1e-4f);
   }
-  EXPECT_EQ(primitiveMesh(PrimitiveShape::Box).indices.size(), 36u);
-  EXPECT_EQ(primitiveMesh(PrimitiveShape::None).vertexCount(), 0u);
+  EXPECT_EQ(primitiveMesh(MeshPrimitive::Box).indices.size(), 36u);
+  EXPECT_EQ(primitiveMesh(MeshPrimitive::None).vertexCount(), 0u);
 }
 
 // One triangle lifted by its node's translation, indices as unsigned shorts.
