@@ -30,9 +30,6 @@ void clickSound() {
 
 void GameplayScript_Handler::describe(Describe<GameplayScript_Handler>& d) {
   using G = GameplayScript_Handler;
-  // Before every other component of the scene: the level it creates needs the registered
-  // controller and a time scale of 1.
-  d.order(-100);
   d.field("Levels", &G::Levels).minCount(1);
   d.field("loadingScreen", &G::loadingScreen);
   d.field("loadingScreenDisplayTime", &G::loadingScreenDisplayTime).range(0, 60);

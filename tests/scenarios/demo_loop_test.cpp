@@ -33,8 +33,8 @@ TEST(DemoLoop, ScriptedTapInvokeAndDumpedFields) {
   TempDir data;
   nlohmann::json script = {
       {"events",
-       {{{"frame", 5}, {"invoke", {{"object", "Director"}, {"component", "DemoDirector"},
-                                   {"op", "runScene"}}}},
+       {{{"frame", 5},
+         {"invoke", {{"object", "Director"}, {"component", "DemoDirector"}, {"op", "runScene"}}}},
         {{"at", 0.6}, {"tap", "NextButton"}}}}};
   GameRun run = runDemo(data.path(), {"--frames", "45"}, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -119,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DemoLoop, ValidateNamesTheBrokenFileAndField) {
   TempDir content;
-  std::filesystem::copy(kDemoContent, content.path(),
-                        std::filesystem::copy_options::recursive);
+  std::filesystem::copy(kDemoContent, content.path(), std::filesystem::copy_options::recursive);
   content.write("templates/broken.json",
                 R"({"template": "Broken", "root": {"name": "B", "components": [
                      {"type": "DemoSpinner", "fields": {"degreesPerSecond": "fast"}}]}})");
