@@ -13,6 +13,9 @@
 #include "engine/scene/scene_systems.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
+#include "menu/main_menu_script_handler.h"
+#include "mission/gameplay_script_handler.h"
+#include "progress/store_script_handler.h"
 
 namespace wf {
 
@@ -23,6 +26,9 @@ void registerAllComponents() {
   registerPhysicsComponents();
   registerNavigationComponents();
   registerDemoComponents();
+  registerProgressComponents();
+  registerMenuComponents();
+  registerMissionComponents();
 }
 
 void installEngineSystems(Engine& engine) {

@@ -5,9 +5,20 @@
 namespace wf::test {
 namespace {
 
+const std::filesystem::path kDemoContent =
+    std::filesystem::path(WF_SOURCE_DIR) / "tests/fixtures/demo_content";
+
+// The demo lives in its own content folder, beside the game's.
+GameRun runDemo(const std::filesystem::path& dataDir, std::vector<std::string> args,
+                const nlohmann::json& script = nullptr) {
+  args.push_back("--content");
+  args.push_back(kDemoContent.string());
+  return runGame(dataDir, args, script);
+}
+
 TEST(DemoLoop, TwoMinutesOfPlayCycleTheScenesAndKeepOneSurvivor) {
   TempDir data;
-  GameRun run = runGame(data.path(), {"--frames", "600"});
+  GameRun run = runDemo(data.path(), {"--frames", "600"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.dump["frame"], 600);
   EXPECT_NEAR(run.dump["time"].get<double>(), 10.0, 1e-3);
@@ -22,10 +33,10 @@ TEST(DemoLoop, ScriptedTapInvokeAndDumpedFields) {
   TempDir data;
   nlohmann::json script = {
       {"events",
-       {{{"frame", 5}, {"invoke", {{"object", "Director"}, {"component", "DemoDirector"},
-                                   {"op", "runScene"}}}},
+       {{{"frame", 5},
+         {"invoke", {{"object", "Director"}, {"component", "DemoDirector"}, {"op", "runScene"}}}},
         {{"at", 0.6}, {"tap", "NextButton"}}}}};
-  GameRun run = runGame(data.path(), {"--frames", "45"}, script);
+  GameRun run = runDemo(data.path(), {"--frames", "45"}, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   // The tap at 0.6 s loads DemoArena at the end of the frame after the press.
   EXPECT_EQ(run.dump["scenes"], nlohmann::json::array({"DemoArena"}));
@@ -37,8 +48,8 @@ TEST(DemoLoop, ScriptedTapInvokeAndDumpedFields) {
 
 TEST(DemoLoop, SavedValuesOutliveTheProcess) {
   TempDir data;
-  ASSERT_EQ(runGame(data.path(), {"--frames", "60"}).exitCode, 0);
-  GameRun second = runGame(data.path(), {"--frames", "60"});
+  ASSERT_EQ(runDemo(data.path(), {"--frames", "60"}).exitCode, 0);
+  GameRun second = runDemo(data.path(), {"--frames", "60"});
   ASSERT_EQ(second.exitCode, 0) << second.output;
   EXPECT_EQ(second.dump["prefs"]["DemoVisits"], 2);
   EXPECT_TRUE(std::filesystem::exists(data / "prefs.db"));
@@ -46,7 +57,7 @@ TEST(DemoLoop, SavedValuesOutliveTheProcess) {
 
 TEST(DemoLoop, TheDumpShowsTheCrateTemplateWithItsFields) {
   TempDir data;
-  GameRun run = runGame(data.path(), {"--frames", "40"});
+  GameRun run = runDemo(data.path(), {"--frames", "40"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const auto* crate = run.object("Crate");
   ASSERT_NE(crate, nullptr);
@@ -69,7 +80,7 @@ class BadRuns : public ::testing::TestWithParam<BadRun> {};
 TEST_P(BadRuns, EndWithOneClearMessageAndAFailingStatus) {
   TempDir data;
   const BadRun& c = GetParam();
-  GameRun run = runGame(data.path(), c.args, c.script);
+  GameRun run = runDemo(data.path(), c.args, c.script);
   EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
   EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
 }
@@ -108,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DemoLoop, ValidateNamesTheBrokenFileAndField) {
   TempDir content;
-  std::filesystem::copy(std::filesystem::path(WF_SOURCE_DIR) / "content", content.path(),
-                        std::filesystem::copy_options::recursive);
+  std::filesystem::copy(kDemoContent, content.path(), std::filesystem::copy_options::recursive);
   content.write("templates/broken.json",
                 R"({"template": "Broken", "root": {"name": "B", "components": [
                      {"type": "DemoSpinner", "fields": {"degreesPerSecond": "fast"}}]}})");

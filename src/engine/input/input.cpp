@@ -16,8 +16,11 @@ Input::~Input() {
 }
 
 Input& Input::current() {
+  // The fallback's constructor registers it, so it must not be built while an engine's input is
+  // live: it would take the engine's place for the rest of the run.
+  if (g_input) return *g_input;
   static Input fallback;
-  return g_input ? *g_input : fallback;
+  return fallback;
 }
 
 bool Input::button(std::string_view name) const {

@@ -1,0 +1,294 @@
+#include "menu/main_menu_script_handler.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/prefs/active_prefs.h"
+#include "menu/sound_manager.h"
+#include "mission/achievements.h"
+#include "progress/store_script_handler.h"
+
+namespace wf {
+namespace {
+
+void show(const ObjectHandle& o, bool visible) {
+  if (SceneObject* obj = o.get()) obj->setActive(visible);
+}
+
+void setText(const Handle<Text>& t, const std::string& s) {
+  if (Text* text = t.get()) text->text = s;
+}
+
+}  // namespace
+
+void MainMenuScriptHandler::describe(Describe<MainMenuScriptHandler>& d) {
+  using M = MainMenuScriptHandler;
+  d.field("loadingImage", &M::loadingImage);
+  d.field("loadingDelayTime", &M::loadingDelayTime).range(0, 60);
+  d.field("mainMenu", &M::mainMenu);
+  d.field("settingsDialoug", &M::settingsDialoug);
+  d.field("GameSetting", &M::GameSetting);
+  d.field("Modes", &M::Modes);
+  d.field("RateUs", &M::RateUs);
+  d.field("GameExit", &M::GameExit);
+  d.field("Store", &M::Store);
+  d.field("GunUpgrade", &M::GunUpgrade);
+  d.field("Achievement", &M::Achievement);
+  d.field("LevelSelection", &M::LevelSelection);
+  d.field("levelSelection", &M::levelSelection);
+  d.field("selectionScene", &M::selectionScene);
+  d.field("levelsParent", &M::levelsParent);
+  d.state("Levels", &M::Levels);
+  d.state("totalLevelsUnlocked", &M::totalLevelsUnlocked);
+  d.state("inLevelSelection", &M::inLevelSelection);
+  d.state("inSelectionScene", &M::inSelectionScene);
+  d.field("MMScene", &M::MMScene);
+  d.field("LS_Scene", &M::LS_Scene);
+  d.field("SScene", &M::SScene);
+  d.field("AchieveLockImages", &M::AchieveLockImages);
+  d.op("showSelectionScene", &M::showSelectionScene);
+  d.op("showLevelSelection", &M::showLevelSelection);
+  d.op("backFromLevelSelection", &M::backFromLevelSelection);
+  d.op("initLevelSelection", &M::initLevelSelection);
+  d.op("selectLevel", &M::selectLevel);
+  d.op("levelsSelection", &M::levelsSelection);
+  d.op("OkLevelBtn", &M::OkLevelBtn);
+  d.op("settingsDialougStatus", &M::settingsDialougStatus);
+  d.op("showSetting", &M::showSetting);
+  d.op("OkSettingBtn", &M::OkSettingBtn);
+  d.op("showMode", &M::showMode);
+  d.op("showRateUs", &M::showRateUs);
+  d.op("NoRateBtn", &M::NoRateBtn);
+  d.op("showStore", &M::showStore);
+  d.op("OkStoreBtn", &M::OkStoreBtn);
+  d.op("ShowGunUpgradeStore", &M::ShowGunUpgradeStore);
+  d.op("BackToStoreFromGun", &M::BackToStoreFromGun);
+  d.op("StartPlayStoreFromGun", &M::StartPlayStoreFromGun);
+  d.op("ActiveAchievement", &M::ActiveAchievement);
+  d.op("BackFromAchievement", &M::BackFromAchievement);
+  d.op("BackFromExitToMenu", &M::BackFromExitToMenu);
+  d.op("BackFromGameOverToMenu", &M::BackFromGameOverToMenu);
+  d.op("updateCoins", &M::updateCoins);
+  d.op("PlayButtonClickSound", &M::PlayButtonClickSound);
+  d.op("SoundON", &M::SoundON);
+  d.op("SoundSwtichOff", &M::SoundSwtichOff);
+  d.op("moreAppsButtonClicked", &M::moreAppsButtonClicked);
+  d.op("rateUsApp", &M::rateUsApp);
+  d.op("PrivacyPolicy", &M::PrivacyPolicy);
+  d.op("InviteFriend", &M::InviteFriend);
+  d.op("loadingRoutine", &M::loadingRoutine);
+}
+
+void MainMenuScriptHandler::onCreate() {
+  // A handle to the controller of an unloaded menu reads empty, so it counts as none.
+  if (!mmsh) mmsh = Handle<MainMenuScriptHandler>(*this);
+  setTimeScale(1);
+  Levels.clear();
+  if (SceneObject* parent = levelsParent.get()) {
+    for (SceneObject* child : parent->transform().children())
+      Levels.push_back(child->handle());
+  }
+  if (SoundManager* sound = SoundManager::_SoundManager.get()) {
+    sound->playMainMenuSounds(1.0f);
+  } else {
+    log::error("MainMenuScriptHandler: no SoundManager in the scene; the menu music is skipped");
+  }
+  startRoutine("loadingRoutine", loadingRoutine());
+}
+
+Routine MainMenuScriptHandler::loadingRoutine() {
+  show(loadingImage, true);
+  co_await waitSeconds(loadingDelayTime);
+  show(loadingImage, false);
+  if (prefs().getInt(pref_keys::kComingFromGP, 0) == 1) prefs().setInt(pref_keys::kComingFromGP, 0);
+  if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get())
+    wallet->firstTimeComing(50);
+  updateCoins();
+}
+
+void MainMenuScriptHandler::onUpdate() {
+  if (!Input::current().keyDown("Escape")) return;
+  if (!inLevelSelection && !inSelectionScene) {
+    // The exit dialog belongs to the social and dialog services, which are not in the game yet.
+    log::info("MainMenuScriptHandler: exit dialog requested");
+    return;
+  }
+  backFromLevelSelection();
+}
+
+void MainMenuScriptHandler::showSelectionScene() {
+  inLevelSelection = false;
+  inSelectionScene = true;
+  show(selectionScene, true);
+  show(mainMenu, false);
+  show(levelSelection, false);
+}
+
+void MainMenuScriptHandler::showLevelSelection() {
+  inLevelSelection = true;
+  inSelectionScene = false;
+  initLevelSelection();
+  show(mainMenu, false);
+  show(levelSelection, true);
+  show(selectionScene, false);
+}
+
+void MainMenuScriptHandler::backFromLevelSelection() {
+  if (inLevelSelection) {
+    showSelectionScene();
+  } else if (inSelectionScene) {
+    inSelectionScene = false;
+    show(selectionScene, false);
+    show(mainMenu, true);
+  }
+}
+
+void MainMenuScriptHandler::initLevelSelection() {
+  totalLevelsUnlocked = prefs().getInt(pref_keys::kTotalLevelsUnlocked, 0);
+  int last = std::min(totalLevelsUnlocked, static_cast<int>(Levels.size()) - 1);
+  for (int i = 0; i <= last; ++i) {
+    SceneObject* button = Levels[static_cast<std::size_t>(i)].get();
+    if (button && button->transform().childCount() > 0)
+      button->transform().child(0)->setActive(false);
+  }
+}
+
+void MainMenuScriptHandler::selectLevel(int temp) {
+  if (temp < 0 || temp >= static_cast<int>(Levels.size())) return;
+  SceneObject* button = Levels[static_cast<std::size_t>(temp)].get();
+  if (!button) return;
+  SceneObject* lock = button->transform().child(0);
+  if (lock && lock->activeSelf()) return;
+  show(loadingImage, true);
+  prefs().setInt(pref_keys::kSelectedLevel, temp);
+  world().requestSceneLoad("Gameplay");
+}
+
+void MainMenuScriptHandler::levelsSelection() {
+  initLevelSelection();
+  show(LevelSelection, true);
+  show(mainMenu, false);
+}
+
+void MainMenuScriptHandler::OkLevelBtn() {
+  show(mainMenu, true);
+  show(LevelSelection, false);
+  // The home-screen interstitial comes with the ad manager.
+}
+
+void MainMenuScriptHandler::settingsDialougStatus(bool temp) {
+  show(settingsDialoug, temp);
+  // With temp the ad manager's interstitial is asked for, once it exists.
+}
+
+void MainMenuScriptHandler::showSetting() {
+  show(GameSetting, true);
+  show(mainMenu, false);
+}
+void MainMenuScriptHandler::OkSettingBtn() {
+  show(GameSetting, false);
+  show(mainMenu, true);
+}
+void MainMenuScriptHandler::showMode() {
+  show(Modes, true);
+  show(mainMenu, false);
+}
+void MainMenuScriptHandler::showRateUs() {
+  show(RateUs, true);
+  show(mainMenu, false);
+}
+void MainMenuScriptHandler::NoRateBtn() {
+  show(RateUs, false);
+  show(mainMenu, true);
+}
+void MainMenuScriptHandler::showStore() {
+  show(Store, true);
+  show(mainMenu, false);
+}
+void MainMenuScriptHandler::OkStoreBtn() {
+  show(Store, false);
+  show(mainMenu, true);
+}
+void MainMenuScriptHandler::ShowGunUpgradeStore() {
+  show(Store, false);
+  show(GunUpgrade, true);
+}
+void MainMenuScriptHandler::BackToStoreFromGun() {
+  show(Store, true);
+  show(GunUpgrade, false);
+}
+void MainMenuScriptHandler::StartPlayStoreFromGun() {
+  show(GunUpgrade, false);
+  show(LevelSelection, true);
+}
+void MainMenuScriptHandler::ActiveAchievement() {
+  show(Achievement, true);
+  show(mainMenu, false);
+  // The banner that opens the locks is the one that survives from the first menu load; the
+  // scene's own copy is gone by now, so the panel reaches it through its registered instance.
+  if (CustomAchivements* banner = CustomAchivements::customAchivements.get()) banner->DeactiveAch();
+}
+void MainMenuScriptHandler::BackFromAchievement() {
+  show(Achievement, false);
+  show(mainMenu, true);
+}
+void MainMenuScriptHandler::BackFromExitToMenu() {
+  show(GameExit, false);
+  show(mainMenu, true);
+}
+void MainMenuScriptHandler::BackFromGameOverToMenu() {
+  show(GameExit, false);
+  show(mainMenu, true);
+}
+
+void MainMenuScriptHandler::updateCoins() {
+  StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get();
+  if (!wallet) return;
+  std::string coins = std::to_string(wallet->getTotalEarnedCoins());
+  setText(LS_Scene, coins);
+  setText(MMScene, coins);
+  setText(SScene, coins);
+}
+
+void MainMenuScriptHandler::PlayButtonClickSound() {
+  if (SoundManager* sound = SoundManager::_SoundManager.get()) sound->playButtonClickSound();
+}
+
+void MainMenuScriptHandler::SoundON() {
+  if (SoundManager* sound = SoundManager::_SoundManager.get()) sound->setListenerVolume(1);
+}
+
+void MainMenuScriptHandler::SoundSwtichOff() {
+  if (SoundManager* sound = SoundManager::_SoundManager.get()) sound->setListenerVolume(0);
+}
+
+// Links, ratings and invitations go through the outside services, which come with the ad manager.
+void MainMenuScriptHandler::moreAppsButtonClicked() {
+  log::info("MainMenuScriptHandler: developer page requested");
+}
+void MainMenuScriptHandler::rateUsApp() {
+  log::info("MainMenuScriptHandler: rating link requested");
+}
+void MainMenuScriptHandler::PrivacyPolicy() {
+  log::info("MainMenuScriptHandler: privacy policy requested");
+}
+void MainMenuScriptHandler::InviteFriend() {
+  log::info("MainMenuScriptHandler: invitation requested");
+}
+
+void MainMenuScriptHandler::openAchievementLocks(int n) {
+  int last = std::min(n, static_cast<int>(AchieveLockImages.size()) - 1);
+  for (int i = 0; i <= last; ++i) {
+    if (Image* lock = AchieveLockImages[static_cast<std::size_t>(i)].get())
+      lock->object().setActive(false);
+  }
+}
+
+void registerMenuComponents() {
+  registerSoundComponents();
+  ClassRegistry::global().add<MainMenuScriptHandler>();
+}
+
+}  // namespace wf
