@@ -1,13 +1,13 @@
 // The music and interface-sound player: one for the whole run, reached through `_SoundManager`.
 #pragma once
 
+#include "engine/audio/audio_components.h"
 #include "engine/core/reflection.h"
 
 namespace wf {
 
-// Music, click and jingles on three independent sources. Until the engine's audio source
-// component is wired in, each source's clip, volume, loop flag and start count are kept here, so
-// a run (and its dump) shows what plays.
+// Music, click and jingles on three independent sources. Each source's clip, volume, loop flag
+// and start count are also kept here, so a run (and its dump) shows what plays.
 class SoundManager : public Component {
  public:
   static constexpr std::string_view kClassName = "SoundManager";
@@ -18,9 +18,9 @@ class SoundManager : public Component {
   SoundRef buttonClick;
   SoundRef levelFailed;
   SoundRef levelComplete;
-  ObjectHandle musicSource;
-  ObjectHandle sfxSource;
-  ObjectHandle levelFail_CompleteSource;
+  Handle<AudioSource> musicSource;
+  Handle<AudioSource> sfxSource;
+  Handle<AudioSource> levelFail_CompleteSource;
 
   // What each source is playing.
   std::string musicClip;
@@ -49,7 +49,8 @@ class SoundManager : public Component {
   void changeVolume();
   void sfxVolume();
   void verifyAudioSources();
-  void setListenerVolume(float volume) { listenerVolume = volume; }
+  // The overall volume of everything the player hears; not saved.
+  void setListenerVolume(float volume);
 };
 
 void registerSoundComponents();

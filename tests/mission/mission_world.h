@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/audio_components.h"
 #include "engine/content/content_library.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -30,7 +31,7 @@ class MissionWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     registerUiComponents();
-    registerWidgetComponents();
+    registerAudioComponents();
     registerProgressComponents();
     registerMenuComponents();
     registerMissionComponents();
