@@ -1,6 +1,10 @@
 #include "app/registration.h"
 
+#include <memory>
+
 #include "demo/demo_components.h"
+#include "engine/audio/audio_components.h"
+#include "engine/audio/audio_system.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
 
@@ -8,9 +12,12 @@ namespace wf {
 
 void registerAllComponents() {
   registerUiComponents();
+  registerAudioComponents();
   registerDemoComponents();
 }
 
-void installEngineSystems(Engine&) {}
+void installEngineSystems(Engine& engine) {
+  engine.ownSystem(std::make_unique<AudioSystem>(engine));
+}
 
 }  // namespace wf

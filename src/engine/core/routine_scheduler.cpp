@@ -58,18 +58,20 @@ bool RoutineScheduler::start(SlotId owner, std::string name, Routine routine) {
   RoutineTask& ref = *task;
   tasks_.push_back(std::move(task));
   if (auto* c = resolveComponent(owner)) ++c->liveRoutines_;
-  run(ref);
-  return !ref.finished && !ref.stopped;
+  return run(ref);
 }
 
-void RoutineScheduler::run(RoutineTask& task) {
+bool RoutineScheduler::run(RoutineTask& task) {
   task.wait = WaitKind::None;
   ++busy_;
   task.executing = true;
   task.top.resume();
   task.executing = false;
   --busy_;
-  if (task.finished || task.stopped) finish(task);
+  // The task may be released by finish(): read what it did first.
+  if (!task.finished && !task.stopped) return true;
+  finish(task);
+  return false;
 }
 
 void RoutineScheduler::finish(RoutineTask& task) {

@@ -50,7 +50,7 @@ class RoutineScheduler {
   void setWait(RoutineTask& task, WaitKind kind, double seconds);
 
  private:
-  void run(RoutineTask& task);
+  bool run(RoutineTask& task);  // false when the routine ended
   void finish(RoutineTask& task);
   void compact();
 
