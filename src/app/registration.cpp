@@ -7,6 +7,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
+#include "player/player_registration.h"
 
 namespace wf {
 
@@ -14,6 +15,7 @@ void registerAllComponents() {
   registerUiComponents();
   registerAudioComponents();
   registerDemoComponents();
+  registerPlayerComponents();
 }
 
 void installEngineSystems(Engine& engine) {
