@@ -5,6 +5,9 @@
 #include "demo/demo_components.h"
 #include "engine/audio/audio_components.h"
 #include "engine/audio/audio_system.h"
+#include "engine/navigation/nav_agent.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_system.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
 #include "player/player_registration.h"
@@ -14,12 +17,17 @@ namespace wf {
 void registerAllComponents() {
   registerUiComponents();
   registerAudioComponents();
+  registerPhysicsComponents();
+  registerNavigationComponents();
   registerDemoComponents();
   registerPlayerComponents();
 }
 
 void installEngineSystems(Engine& engine) {
   engine.ownSystem(std::make_unique<AudioSystem>(engine));
+  // Physics first: the navigation system follows its recentring and adds to its debug lines.
+  engine.ownSystem(std::make_unique<PhysicsSystem>(engine));
+  engine.ownSystem(std::make_unique<NavigationSystem>(engine));
 }
 
 }  // namespace wf

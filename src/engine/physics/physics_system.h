@@ -4,6 +4,7 @@
 // and contact hooks of the components on both objects (and on a child collider's body object).
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,6 +33,9 @@ class PhysicsSystem final : public EngineSystem {
 
   PhysicsServer& server() { return *server_; }
   World& world() { return *world_; }
+  // Where terrain files are read from: the engine's content folder (or the working folder).
+  std::filesystem::path contentRoot() const;
+  void setContentRoot(std::filesystem::path root);
 
   // Reads {"ignoreLayerPairs": [[a, b], ...]}.
   void applySettings(const nlohmann::json& physicsSettings);
@@ -49,6 +53,10 @@ class PhysicsSystem final : public EngineSystem {
   void addOriginShiftListener(std::function<void(Vec3)> listener);
   void addDebugLineSource(std::function<void(std::vector<DebugLine>&)> source);
   void collectDebugLines(std::vector<DebugLine>& out);
+  // The same, tagged with an owner so that it can take them back before it goes.
+  void addOriginShiftListener(const void* owner, std::function<void(Vec3)> listener);
+  void addDebugLineSource(const void* owner, std::function<void(std::vector<DebugLine>&)> source);
+  void removeListeners(const void* owner);
 
   // ---- for the components ----
   void bodyEnabled(Rigidbody& body);
@@ -62,6 +70,16 @@ class PhysicsSystem final : public EngineSystem {
 
  private:
   struct Impl;
+  void presync();
+  void postsync();
+  void dispatch(const PhysicsEventList& list);
+  void deliver(Collider& self, Collider& other, PhysicsEventKind kind, const PhysicsEvent* event,
+               const PhysicsEventList* list, bool selfIsA);
+  void raiseExitsNow(Collider& collider);
+  void attach(Collider& collider);
+  bool rebuildShape(Collider& collider);
+  void refuse(const Component& c, const std::string& why);
+  Rigidbody* bodyFor(const Collider& collider) const;
   std::unique_ptr<Impl> impl_;
   World* world_;
   Engine* engine_ = nullptr;
