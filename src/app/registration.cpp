@@ -9,8 +9,11 @@
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_system.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene_components.h"
+#include "engine/scene/scene_systems.h"
 #include "engine/ui/button.h"
 #include "player/player_registration.h"
+#include "engine/ui/ui_system.h"
 
 namespace wf {
 
@@ -19,15 +22,19 @@ void registerAllComponents() {
   registerAudioComponents();
   registerPhysicsComponents();
   registerNavigationComponents();
+  registerSceneComponents();
   registerDemoComponents();
   registerPlayerComponents();
 }
 
 void installEngineSystems(Engine& engine) {
+  // Input-phase systems that switch UI objects go before the UI system.
+  installSceneSystems(engine);
   engine.ownSystem(std::make_unique<AudioSystem>(engine));
   // Physics first: the navigation system follows its recentring and adds to its debug lines.
   engine.ownSystem(std::make_unique<PhysicsSystem>(engine));
   engine.ownSystem(std::make_unique<NavigationSystem>(engine));
+  engine.ownSystem(std::make_unique<UiSystem>(engine));
 }
 
 }  // namespace wf
