@@ -5,9 +5,6 @@
 #include "demo/demo_components.h"
 #include "engine/audio/audio_components.h"
 #include "engine/audio/audio_system.h"
-#include "engine/navigation/nav_agent.h"
-#include "engine/physics/physics_components.h"
-#include "engine/physics/physics_system.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_components.h"
 #include "engine/scene/scene_systems.h"
@@ -17,11 +14,13 @@
 
 namespace wf {
 
+void registerPhysicsAndNavigation();
+void installPhysicsAndNavigation(Engine& engine);
+
 void registerAllComponents() {
   registerUiComponents();
   registerAudioComponents();
-  registerPhysicsComponents();
-  registerNavigationComponents();
+  registerPhysicsAndNavigation();
   registerSceneComponents();
   registerDemoComponents();
   registerPlayerComponents();
@@ -31,9 +30,7 @@ void installEngineSystems(Engine& engine) {
   // Input-phase systems that switch UI objects go before the UI system.
   installSceneSystems(engine);
   engine.ownSystem(std::make_unique<AudioSystem>(engine));
-  // Physics first: the navigation system follows its recentring and adds to its debug lines.
-  engine.ownSystem(std::make_unique<PhysicsSystem>(engine));
-  engine.ownSystem(std::make_unique<NavigationSystem>(engine));
+  installPhysicsAndNavigation(engine);
   engine.ownSystem(std::make_unique<UiSystem>(engine));
 }
 

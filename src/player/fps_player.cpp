@@ -168,7 +168,6 @@ void FPSPlayer::describe(Describe<FPSPlayer>& d) {
   WF_S(useReleaseTime);
   WF_S(useState);
   WF_S(pressButtonUpState);
-  WF_S(objToPickup);
   WF_S(pickUpBtnState);
   WF_S(moveCommandedTime);
   WF_S(canBackstab);
