@@ -9,8 +9,8 @@
 #include "engine/scene/scene_components.h"
 #include "engine/scene/scene_systems.h"
 #include "engine/ui/button.h"
-#include "player/player_registration.h"
 #include "engine/ui/ui_system.h"
+#include "player/player_registration.h"
 
 namespace wf {
 

@@ -368,7 +368,8 @@ void FPSPlayer::onCreate() {
 
 void FPSPlayer::onUpdate() {
   if (PlayerWeapons* pw = PlayerWeaponsComponent.get()) {
-    if (pw->CurrentWeaponBehaviorComponent) WeaponBehaviorComponent = pw->CurrentWeaponBehaviorComponent;
+    if (pw->CurrentWeaponBehaviorComponent)
+      WeaponBehaviorComponent = pw->CurrentWeaponBehaviorComponent;
   }
   stepTargetMarker();
   stepMenuAndPause();
@@ -378,7 +379,8 @@ void FPSPlayer::onUpdate() {
                     ? 0.0f
                     : (iron->zoomMode == Ironsights::kToggle ? 999.0f : 0.4f);
   }
-  if (regenerateHealth && hitPoints < maxRegenHealth && now() > timeLastDamaged + healthRegenDelay) {
+  if (regenerateHealth && hitPoints < maxRegenHealth &&
+      now() > timeLastDamaged + healthRegenDelay) {
     HealPlayer(healthRegenRate * deltaTime(), false);
   }
   stepMeters();
@@ -685,7 +687,8 @@ Routine FPSPlayer::ActivateBulletTime(float duration) {
   if (bulletTimeActive) co_return;
   bulletTimeActive = true;
   double start = time().time;
-  while (time().time - start <= duration) co_await waitSeconds(0.1);
+  while (time().time - start <= duration)
+    co_await waitSeconds(0.1);
   bulletTimeActive = false;
 }
 
@@ -721,8 +724,8 @@ void FPSPlayer::stepZoom() {
   FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
   float t = now();
   float scale = timeScale();
-  bool pressing = in->zoomHold && (!w || w->canZoom) && !blockState &&
-                  !(iron && iron->reloading) && !(walker && (walker->proneMove || walker->prone || walker->hideWeapon));
+  bool pressing = in->zoomHold && (!w || w->canZoom) && !blockState && !(iron && iron->reloading) &&
+                  !(walker && (walker->proneMove || walker->prone || walker->hideWeapon));
   if (pressing) {
     if (!zoomStartState) {
       zoomStart = t;
@@ -759,8 +762,8 @@ void FPSPlayer::stepCrosshair() {
   Image* img = crosshairUiImage.get();
   float t = now();
   bool reloading = iron && iron->reloading;
-  bool mayShow = !reloading && (!zoomed || (w && w->showZoomedCrosshair) ||
-                                (dzAiming && w && !w->zoomIsBlock));
+  bool mayShow = !reloading &&
+                 (!zoomed || (w && w->showZoomedCrosshair) || (dzAiming && w && !w->zoomIsBlock));
   if (!mayShow) mayShow = cc && cc->thirdPersonActive;
   if (img) {
     if (mayShow) {
@@ -839,8 +842,8 @@ void FPSPlayer::stepUse() {
   Vec3 lookDir = w ? w->weaponLookDirection : camFwd;
   if (!w || lookDir.lengthSquared() < 1e-6f) lookDir = camFwd;
   float length = reachDistance + (walker ? walker->playerHeightMod : 0);
-  Vec3 origin = thirdPerson ? camPos + camFwd * (cc->zoomDistance + cc->currentDistance + 0.5f)
-                            : camPos;
+  Vec3 origin =
+      thirdPerson ? camPos + camFwd * (cc->zoomDistance + cc->currentDistance + 0.5f) : camPos;
   hit = Physics::raycast(origin, thirdPerson ? camFwd : lookDir, length, mask);
 
   if (!hit) {

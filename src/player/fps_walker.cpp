@@ -7,6 +7,7 @@
 #include "engine/audio/audio_components.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_queries.h"
+#include "engine/physics/physics_system.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
 #include "player/player_stubs.h"
@@ -390,7 +391,12 @@ void FPSRigidBodyWalker::onUpdate() {
   bool nowMoving = std::fabs(inputY) > 0.15f || std::fabs(inputX) > 0.15f;
   if (lowerMoveFriction && nowMoving != moving) {
     // no friction while walking, full friction standing still (so slopes and platforms hold)
-    if (CapsuleCollider* c = capsule.get()) c->setFriction(nowMoving ? 0.0f : 1.0f);
+    // Straight to the server: the collider component has no combine mode of its own.
+    CapsuleCollider* c = capsule.get();
+    if (PhysicsSystem* ps = physicsWorld(); ps && c && c->serverCollider().valid()) {
+      ps->server().setFriction(c->serverCollider(), nowMoving ? 0.0f : 1.0f,
+                               nowMoving ? CombineMode::Minimum : CombineMode::Maximum);
+    }
     frictionState = !nowMoving;
   }
   moving = nowMoving;
@@ -451,10 +457,9 @@ void FPSRigidBodyWalker::stepAxes(InputControl& in, float dt) {
       Vec3 base{transform().position().x, bottomY(), transform().position().z};
       // lifted above step height, so ledges the player can step onto do not block
       auto hitInfo = Physics::capsuleCast(base + Vec3{0, r + maxStepHeight, 0},
-                                          base + Vec3{0, c->height - r, 0}, r, dir, 0.2f,
-                                          mask());
-      if (hitInfo && !hitInfo->isTrigger && &hitInfo->object.get()->transform().root() !=
-                                                &transform().root()) {
+                                          base + Vec3{0, c->height - r, 0}, r, dir, 0.2f, mask());
+      if (hitInfo && !hitInfo->isTrigger &&
+          &hitInfo->object.get()->transform().root() != &transform().root()) {
         bool onFoot = grounded && !hitInfo->rigidbody;
         blocked = onFoot || (now() - airTime < 0.5f && !hitInfo->rigidbody);
       }
@@ -572,11 +577,9 @@ void FPSRigidBodyWalker::stepSprint(InputControl& in, float dt) {
   }
   bool zoomHeld = in.zoomHold;
   bool cancel = (zoomHeld && in.fireHold) ||
-                (forwardSprintOnly && (std::fabs(in.moveX) > 0.4f || in.moveY < 0)) ||
-                swimming || climbing || in.meleePress ||
-                (limitedSprint && staminaForSprintAmt <= 0) ||
-                (zoomHeld && w && w->canZoom) ||
-                (in.reloadPress && !sprintReload && sprintActive);
+                (forwardSprintOnly && (std::fabs(in.moveX) > 0.4f || in.moveY < 0)) || swimming ||
+                climbing || in.meleePress || (limitedSprint && staminaForSprintAmt <= 0) ||
+                (zoomHeld && w && w->canZoom) || (in.reloadPress && !sprintReload && sprintActive);
   if (cancel && sprintActive) {
     sprintActive = false;
     cancelSprint = true;
@@ -627,11 +630,12 @@ void FPSRigidBodyWalker::stepSprint(InputControl& in, float dt) {
 
 void FPSRigidBodyWalker::stepStances(float dt) {
   FPSPlayer* player = FPSPlayerComponent.get();
-  zoomSpeedAmt = moveToward(zoomSpeedAmt, zoomSpeed && player && player->zoomed ? zoomSpeedPercentage : 1.0f, dt);
+  zoomSpeedAmt = moveToward(zoomSpeedAmt,
+                            zoomSpeed && player && player->zoomed ? zoomSpeedPercentage : 1.0f, dt);
   crouchSpeedAmt = moveToward(
       crouchSpeedAmt, crouched || midPos < standingCamHeight ? crouchSpeedPercentage : 1.0f, dt);
-  proneSpeedAmt = moveToward(
-      proneSpeedAmt, prone && midPos < standingCamHeight ? proneSpeedPercentage : 1.0f, dt);
+  proneSpeedAmt = moveToward(proneSpeedAmt,
+                             prone && midPos < standingCamHeight ? proneSpeedPercentage : 1.0f, dt);
   speedAmtY = moveToward(speedAmtY, inputY < 0 ? backwardSpeedPercentage : 1.0f, dt);
   bool sideOnly = std::fabs(inputX) > 0.1f && std::fabs(inputY) <= 0.1f;
   speedAmtX = moveToward(speedAmtX, sideOnly ? strafeSpeedPercentage : 1.0f, dt);
@@ -724,7 +728,8 @@ void FPSRigidBodyWalker::stepGround() {
     rayTooSteep = false;
     if (slope > static_cast<float>(slopeLimit) && !inWater) {
       Vec3 dir = transform().rotation() * Vec3{inputX, 0, inputY};
-      Vec3 ahead = Vec3{pos.x, feet + 0.5f, pos.z} + (dir.length() > 0.01f ? dir.normalized() * 0.3f : Vec3{});
+      Vec3 ahead = Vec3{pos.x, feet + 0.5f, pos.z} +
+                   (dir.length() > 0.01f ? dir.normalized() * 0.3f : Vec3{});
       ++queriesThisStep;
       auto a = Physics::raycast(ahead, Vec3{0, -1, 0}, 1.5f, mask());
       rayTooSteep = !a || a->point.y >= g->point.y - 0.01f;
@@ -751,7 +756,8 @@ void FPSRigidBodyWalker::onPhysicsStep() {
     capsuleCastDist = prone ? capsuleCheckRadius * 0.25f : playerHeightMod * 0.2f + 0.5f;
   }
   velocity = body->velocity();
-  if (Rigidbody* plat = platformBody_.get()) velocity = velocity - plat->pointVelocity(transform().position());
+  if (Rigidbody* plat = platformBody_.get())
+    velocity = velocity - plat->pointVelocity(transform().position());
 
   stepAxes(*in, dt);
 

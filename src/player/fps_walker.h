@@ -44,8 +44,8 @@ class FPSRigidBodyWalker : public Component {
   float moveSpeedMult = 1;
   float InputLerpSpeed = 12;
   float diagonalStrafeAmt = 0.7071f;
-  float backwardSpeedPercentage = 0.6f, crouchSpeedPercentage = 0.55f,
-        proneSpeedPercentage = 0.45f, strafeSpeedPercentage = 0.8f;
+  float backwardSpeedPercentage = 0.6f, crouchSpeedPercentage = 0.55f, proneSpeedPercentage = 0.45f,
+        strafeSpeedPercentage = 0.8f;
   bool zoomSpeed = false;
   float zoomSpeedPercentage = 0.6f;
   bool allowSprinting = true;

@@ -6,10 +6,21 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_components.h"
+#include "engine/runtime/engine.h"
 #include "player/fps_player.h"
 #include "player/player_stubs.h"
 
 namespace wf {
+namespace {
+
+// The running engine's input. Input::current() is not used: its fallback instance registers
+// itself as current on first use and hides the engine's.
+Input& controls() {
+  Engine* e = Engine::current();
+  return e ? e->input() : Input::current();
+}
+
+}  // namespace
 
 // ---- InputControl ----------------------------------------------------------------------------
 
@@ -154,7 +165,7 @@ void InputControl::onUpdate() {
     clearPressesAndHolds();
     return;
   }
-  const Input& in = Input::current();
+  const Input& in = controls();
   bool left = in.button("Left"), right = in.button("Right");
   bool fwd = in.button("Forward"), back = in.button("Back");
   moveXButton = right && !left ? 1.0f : (left && !right ? -1.0f : 0.0f);
@@ -194,8 +205,8 @@ void InputControl::onUpdate() {
   };
   dpad(in.axis("Xbox Dpad X"), xboxDpadLeftHold, xboxDpadRightHold, xboxDpadLeftPress,
        xboxDpadRightPress, xbdpLstate, xbdpRstate);
-  dpad(in.axis("Xbox Dpad Y"), xboxDpadDownHold, xboxDpadUpHold, xboxDpadDownPress,
-       xboxDpadUpPress, xbdpDstate, xbdpUstate);
+  dpad(in.axis("Xbox Dpad Y"), xboxDpadDownHold, xboxDpadUpHold, xboxDpadDownPress, xboxDpadUpPress,
+       xbdpDstate, xbdpUstate);
 
   mouseWheel = in.axis("Mouse Scroll Wheel");
   firePress = in.buttonDown("Fire");
@@ -295,11 +306,11 @@ void SmoothMouseLook::onStart() {
   originalRotation = Quat::euler({0, 0, 0});
   rotationX = e.y > 180 ? e.y - 360 : e.y;
   sensitivityAmt = sensitivity;
-  Input::current().setCursorLocked(true);
+  controls().setCursorLocked(true);
 }
 
 void SmoothMouseLook::onUpdate() {
-  Input& in = Input::current();
+  Input& in = controls();
   float scale = timeScale();
   float dt = time().unscaledDeltaTime;
   if (scale <= 0 || dt <= 0) {

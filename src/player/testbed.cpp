@@ -16,7 +16,8 @@ void PlayerTestbed::describe(Describe<PlayerTestbed>& d) {
 
 void PlayerTestbed::onStart() {
   if (playerRig.empty()) return;
-  ObjectHandle root = world().instantiate(playerRig, transform().position(), transform().rotation());
+  ObjectHandle root =
+      world().instantiate(playerRig, transform().position(), transform().rotation());
   if (!root) return;
   if (auto* p = world().findComponent<FPSPlayer>()) player = p->object().handle();
 }
