@@ -15,6 +15,7 @@
 #include "engine/ui/ui_system.h"
 #include "menu/main_menu_script_handler.h"
 #include "mission/gameplay_script_handler.h"
+#include "player/player_registration.h"
 #include "progress/store_script_handler.h"
 
 namespace wf {
@@ -29,6 +30,7 @@ void registerAllComponents() {
   registerProgressComponents();
   registerMenuComponents();
   registerMissionComponents();
+  registerPlayerComponents();
 }
 
 void installEngineSystems(Engine& engine) {

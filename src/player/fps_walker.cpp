@@ -1,0 +1,951 @@
+#include "player/fps_walker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "combat/combat_stubs.h"
+#include "engine/audio/audio_components.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics_queries.h"
+#include "engine/physics/physics_system.h"
+#include "player/fps_player.h"
+#include "player/input_control.h"
+#include "player/player_stubs.h"
+
+namespace wf {
+namespace {
+
+float glide(float value, float target, float rate, float dt) {
+  return value + (target - value) * std::min(1.0f, rate * dt);
+}
+
+float moveToward(float value, float target, float maxStep) {
+  if (std::fabs(target - value) <= maxStep) return target;
+  return value + (target > value ? maxStep : -maxStep);
+}
+
+float slopeDegrees(Vec3 normal) {
+  return std::acos(std::clamp(normal.normalized().dot(Vec3::up()), -1.0f, 1.0f)) * kRadToDeg;
+}
+
+}  // namespace
+
+void FPSRigidBodyWalker::describe(Describe<FPSRigidBodyWalker>& d) {
+  // After the input mapping and the look, before the player hub.
+  d.order(-40);
+  using W = FPSRigidBodyWalker;
+  d.state("SmoothMouseLookComponent", &W::SmoothMouseLookComponent);
+  d.state("FPSPlayerComponent", &W::FPSPlayerComponent);
+  d.state("InputComponent", &W::InputComponent);
+  d.state("FootstepsComponent", &W::FootstepsComponent);
+  d.state("CameraControlComponent", &W::CameraControlComponent);
+  d.state("WeaponBehaviorComponent", &W::WeaponBehaviorComponent);
+  d.state("RigidbodyComponent", &W::RigidbodyComponent);
+  d.state("capsule", &W::capsule);
+  d.state("sphereCol", &W::sphereCol);
+  d.state("leanCol", &W::leanCol);
+  d.field("leanObj", &W::leanObj);
+  d.field("mainObj", &W::mainObj);
+  d.field("weaponObj", &W::weaponObj);
+  d.field("CameraObj", &W::CameraObj);
+  d.field("PlayerCharacterObj", &W::PlayerCharacterObj);
+  d.state("PlayerCharacterComponent", &W::PlayerCharacterComponent);
+  d.state("landfx", &W::landfx);
+  d.field("clipMask", &W::clipMask);
+#define WF_F(name) d.field(#name, &W::name)
+  WF_F(walkSpeed).atLeast(0);
+  WF_F(sprintSpeed).atLeast(0);
+  WF_F(swimSpeed).atLeast(0);
+  WF_F(jumpSpeed).atLeast(0);
+  WF_F(climbSpeed).atLeast(0);
+  WF_F(moveSpeedMult);
+  WF_F(InputLerpSpeed).atLeast(0);
+  WF_F(diagonalStrafeAmt).range(0, 1);
+  WF_F(backwardSpeedPercentage).range(0, 1);
+  WF_F(crouchSpeedPercentage).range(0, 1);
+  WF_F(proneSpeedPercentage).range(0, 1);
+  WF_F(strafeSpeedPercentage).range(0, 1);
+  WF_F(zoomSpeed);
+  WF_F(zoomSpeedPercentage).range(0, 1);
+  WF_F(allowSprinting);
+  WF_F(sprintMode).range(0, 2);
+  WF_F(sprintDelay);
+  WF_F(limitedSprint);
+  WF_F(staminaForSprint).atLeast(0);
+  WF_F(sprintRegenWait);
+  WF_F(sprintRegenTime).atLeast(0);
+  WF_F(catchBreathSound);
+  WF_F(forwardSprintOnly);
+  WF_F(sprintReload);
+  WF_F(jumpCancelsSprint);
+  WF_F(allowProne);
+  WF_F(allowJumping);
+  WF_F(allowCrouch);
+  WF_F(allowLeaning);
+  WF_F(leanDistance).atLeast(0);
+  WF_F(standLeanAmt);
+  WF_F(crouchLeanAmt);
+  WF_F(lowerGunForClimb);
+  WF_F(lowerGunForSwim);
+  WF_F(lowerGunForHold);
+  WF_F(jumpingAnims);
+  WF_F(holdBreathDuration).atLeast(0);
+  WF_F(drownDamage);
+  WF_F(slopeLimit).range(0, 90);
+  WF_F(maxStepHeight).atLeast(0);
+  WF_F(stepHeight).atLeast(0);
+  WF_F(stepDelay).atLeast(0);
+  WF_F(lowerMoveFriction);
+  WF_F(verticalSpeedLimit).atLeast(0);
+  WF_F(canWaterJump);
+  WF_F(fallDamageThreshold);
+  WF_F(fallDamageMultiplier);
+  WF_F(crouchDelay).atLeast(0);
+  WF_F(proneDelay).atLeast(0);
+  WF_F(verticalSpeedAmt);
+  WF_F(antiBunnyHopFactor).atLeast(0);
+  WF_F(standingCamHeight);
+  WF_F(crouchingCamHeight);
+  WF_F(proneCamHeight);
+  WF_F(standingCapsuleheight).atLeast(0.1);
+  WF_F(crouchingCapsuleHeight).atLeast(0.1);
+  WF_F(capsuleCastHeight);
+  WF_F(capsuleCastDist);
+  WF_F(rayCastHeight);
+  WF_F(eyeHeight);
+  WF_F(maxVelocityChange).atLeast(0);
+  WF_F(midPos);
+#undef WF_F
+#define WF_S(name) d.state(#name, &W::name)
+  WF_S(inputX);
+  WF_S(inputY);
+  WF_S(inputXSmoothed);
+  WF_S(inputYSmoothed);
+  WF_S(InputXLerpSpeed);
+  WF_S(InputYLerpSpeed);
+  WF_S(speed);
+  WF_S(speedAmtX);
+  WF_S(speedAmtY);
+  WF_S(crouchSpeedAmt);
+  WF_S(proneSpeedAmt);
+  WF_S(zoomSpeedAmt);
+  WF_S(limitStrafeSpeed);
+  WF_S(staminaForSprintAmt);
+  WF_S(staminaDepleted);
+  WF_S(breathFxState);
+  WF_S(sprintActive);
+  WF_S(sprintBtnState);
+  WF_S(sprintStart);
+  WF_S(sprintEnd);
+  WF_S(sprintStartState);
+  WF_S(sprintEndState);
+  WF_S(cancelSprint);
+  WF_S(canRun);
+  WF_S(sprintStopTime);
+  WF_S(sprintStopState);
+  WF_S(grounded);
+  WF_S(rayTooSteep);
+  WF_S(capsuleTooSteep);
+  WF_S(velocity);
+  WF_S(moveDirection);
+  WF_S(velocityChange);
+  WF_S(crouched);
+  WF_S(crouchRisen);
+  WF_S(crouchState);
+  WF_S(lastCrouchTime);
+  WF_S(prone);
+  WF_S(proneRisen);
+  WF_S(proneState);
+  WF_S(proneMove);
+  WF_S(lastProneTime);
+  WF_S(moving);
+  WF_S(camDampSpeed);
+  WF_S(lowpos);
+  WF_S(jumping);
+  WF_S(jumpTimer);
+  WF_S(jumpfxstate);
+  WF_S(jumpBtn);
+  WF_S(landStartTime);
+  WF_S(landState);
+  WF_S(airTime);
+  WF_S(airTimeState);
+  WF_S(falling);
+  WF_S(fallStartLevel);
+  WF_S(fallingDistance);
+  WF_S(climbing);
+  WF_S(noClimbingSfx);
+  WF_S(inWater);
+  WF_S(holdingBreath);
+  WF_S(belowWater);
+  WF_S(swimming);
+  WF_S(swimmingVerticalSpeed);
+  WF_S(swimStartTime);
+  WF_S(diveStartTime);
+  WF_S(drowning);
+  WF_S(drownStartTime);
+  WF_S(leanAmt);
+  WF_S(leanPos);
+  WF_S(leanVel);
+  WF_S(leanCheckPos);
+  WF_S(leanCheckPos2);
+  WF_S(leanState);
+  WF_S(leanFactorAmt);
+  WF_S(holdingObject);
+  WF_S(dropTime);
+  WF_S(hideWeapon);
+  WF_S(hideState);
+  WF_S(playerParented);
+  WF_S(parentState);
+  WF_S(frictionState);
+  WF_S(lastStepTime);
+  WF_S(stepDist);
+  WF_S(cameraSmoothSpeedAmt);
+  WF_S(playerHeightMod);
+  WF_S(capsuleCheckRadius);
+  WF_S(checkDirection);
+  WF_S(eyePos);
+  WF_S(upVec);
+  WF_S(myUpVec);
+  WF_S(sweepBase);
+  WF_S(sweepHeight);
+  WF_S(p1);
+  WF_S(p2);
+  WF_S(lastPosition);
+  WF_S(queriesThisStep);
+  WF_S(fallDamageTaken);
+  WF_S(landings);
+#undef WF_S
+  d.op("CalculateFallingDamage", &W::CalculateFallingDamage);
+}
+
+float FPSRigidBodyWalker::now() const {
+  return static_cast<float>(time().time);
+}
+
+bool FPSRigidBodyWalker::alive() const {
+  FPSPlayer* p = FPSPlayerComponent.get();
+  return p && p->alive();
+}
+
+float FPSRigidBodyWalker::bottomY() const {
+  const CapsuleCollider* c = capsule.get();
+  float h = c ? c->height : standingCapsuleheight;
+  float cy = c ? c->center.y : 0;
+  return transform().position().y + cy - h * 0.5f;
+}
+
+void FPSRigidBodyWalker::playAt(const SoundRef& clip, float volume) {
+  if (clip.empty()) return;
+  AudioSource::playClipAtPoint(clip, transform().position(), volume);
+  if (FPSPlayer* p = FPSPlayerComponent.get()) {
+    p->lastSound = clip.path;
+    ++p->soundCount;
+  }
+}
+
+void FPSRigidBodyWalker::onEnable() {
+  if (auto* body = getComponent<Rigidbody>()) {
+    RigidbodyComponent = Handle<Rigidbody>(*body);
+    body->setFreezeRotation(true);
+    body->setUseGravity(true);
+  }
+  if (auto* c = getComponent<CapsuleCollider>()) capsule = Handle<CapsuleCollider>(*c);
+  if (auto* s = getComponent<SphereCollider>()) sphereCol = Handle<SphereCollider>(*s);
+  if (SceneObject* lean = leanObj.get()) {
+    if (auto* c = lean->getComponent<CapsuleCollider>()) leanCol = Handle<CapsuleCollider>(*c);
+  }
+}
+
+void FPSRigidBodyWalker::onStart() {
+  if (auto* p = getComponent<FPSPlayer>()) FPSPlayerComponent = Handle<FPSPlayer>(*p);
+  if (auto* in = getComponent<InputControl>()) InputComponent = Handle<InputControl>(*in);
+  if (SceneObject* cam = CameraObj.get()) {
+    if (auto* look = cam->getComponent<SmoothMouseLook>())
+      SmoothMouseLookComponent = Handle<SmoothMouseLook>(*look);
+    if (auto* f = cam->getComponent<Footsteps>()) FootstepsComponent = Handle<Footsteps>(*f);
+    if (auto* cc = cam->getComponentInChildren<CameraControl>(true))
+      CameraControlComponent = Handle<CameraControl>(*cc);
+  }
+  if (SceneObject* body = PlayerCharacterObj.get()) {
+    if (auto* pc = body->getComponent<PlayerCharacter>())
+      PlayerCharacterComponent = Handle<PlayerCharacter>(*pc);
+  }
+  if (CameraControl* cc = CameraControlComponent.get()) cameraSmoothSpeedAmt = cc->camSmoothSpeed;
+  myUpVec = transform().up();
+  staminaForSprintAmt = staminaForSprint;
+  moveSpeedMult = 1;
+  if (CapsuleCollider* c = capsule.get()) {
+    c->setHeight(standingCapsuleheight);
+    playerHeightMod = standingCapsuleheight - 2.24f;
+    capsuleCheckRadius = c->radius * 0.9f;
+    if (CapsuleCollider* lc = leanCol.get()) lc->setRadius(capsuleCheckRadius);
+    capsuleCastHeight = c->height * 0.45f;
+    rayCastHeight = c->height * 1.3f;
+    jumpSpeed = jumpSpeed / (1 - playerHeightMod / c->height);
+    stepDist = c->radius * 1.6f;
+  }
+  lowpos = transform().position().y;
+  lastPosition = transform().position();
+  midPos = standingCamHeight;
+  sprintDelay = sprintMode == kHold ? 0.0f : (sprintMode == kToggle ? 999.0f : 0.4f);
+  if (CapsuleCollider* c = capsule.get()) frictionState = c->friction > 0;
+}
+
+bool FPSRigidBodyWalker::headRoomToStand() const {
+  const CapsuleCollider* c = capsule.get();
+  if (!c) return true;
+  float r = capsuleCheckRadius;
+  Vec3 base{transform().position().x, bottomY(), transform().position().z};
+  // The standing capsule's space above the current one, slightly off the floor.
+  Vec3 low = base + Vec3{0, r + 0.1f, 0};
+  Vec3 high = base + Vec3{0, standingCapsuleheight - r, 0};
+  for (Collider* hit : Physics::overlapCapsule(low, high, r, mask())) {
+    if (&hit->object() == &object() || hit->object().transform().isChildOf(object())) continue;
+    return false;
+  }
+  return true;
+}
+
+void FPSRigidBodyWalker::onUpdate() {
+  InputControl* in = InputComponent.get();
+  if (!in || timeScale() <= 0) return;
+  float t = now();
+  if (CapsuleCollider* c = capsule.get()) capsuleCheckRadius = c->radius * 0.9f;
+  eyePos = transform().position() + Vec3{0, midPos, 0};
+
+  // The body faces where the camera looks, upright.
+  if (SceneObject* cam = CameraObj.get()) {
+    float yaw = cam->transform().eulerAngles().y;
+    transform().setRotation(Quat::euler({0, yaw, 0}));
+  }
+
+  // Crouch toggles on each press.
+  if (allowCrouch) {
+    if (!in->crouchHold || swimming || climbing) {
+      crouchState = false;
+      if ((sprintActive || climbing || swimming) && crouched && headRoomToStand()) {
+        crouched = false;
+        camDampSpeed = 0.2f;
+      }
+    } else if (!crouchState) {
+      if (t - lastCrouchTime > crouchDelay) {
+        if (!crouched && crouchRisen) {
+          bool changed = true;
+          // From prone the crouched capsule is lower than standing, so it always fits.
+          camDampSpeed = prone ? 0.15f : 0.1f;
+          crouched = true;
+          crouchRisen = false;
+          prone = false;
+          if (changed) {
+            lastCrouchTime = lastProneTime = t;
+            sprintActive = false;
+          }
+        } else if (crouched && headRoomToStand()) {
+          crouched = false;
+          camDampSpeed = 0.2f;
+          lastCrouchTime = t;
+        }
+      }
+      crouchState = true;
+    }
+  }
+
+  // Prone toggles the same way; only on the ground.
+  if (allowProne) {
+    if (!in->proneHold) {
+      proneState = false;
+    } else if (!proneState) {
+      if (t - lastProneTime > proneDelay && grounded) {
+        if (!prone) {
+          crouched = false;
+          prone = true;
+          camDampSpeed = 0.1f;
+          sprintActive = false;
+          crouchRisen = proneRisen = false;
+          lastProneTime = lastCrouchTime = t;
+        } else if (headRoomToStand()) {
+          prone = false;
+          camDampSpeed = 0.2f;
+          crouchRisen = proneRisen = false;
+          lastProneTime = lastCrouchTime = t;
+        }
+      }
+      proneState = true;
+    }
+  }
+
+  // A held jump stands a crouched or prone player up first.
+  if (in->jumpHold && (crouched || prone) && headRoomToStand()) {
+    crouched = prone = false;
+    camDampSpeed = 0.2f;
+    lastCrouchTime = lastProneTime = landStartTime = t;
+  }
+
+  // Rise markers follow the eye height.
+  if (midPos > 0.95f * standingCamHeight && !prone) {
+    proneRisen = true;
+    camDampSpeed = 0.1f;
+  }
+  if (midPos > 0.5f * crouchingCamHeight) crouchRisen = true;
+
+  bool nowMoving = std::fabs(inputY) > 0.15f || std::fabs(inputX) > 0.15f;
+  if (lowerMoveFriction && nowMoving != moving) {
+    // no friction while walking, full friction standing still (so slopes and platforms hold)
+    // Straight to the server: the collider component has no combine mode of its own.
+    CapsuleCollider* c = capsule.get();
+    if (PhysicsSystem* ps = physicsWorld(); ps && c && c->serverCollider().valid()) {
+      ps->server().setFriction(c->serverCollider(), nowMoving ? 0.0f : 1.0f,
+                               nowMoving ? CombineMode::Minimum : CombineMode::Maximum);
+    }
+    frictionState = !nowMoving;
+  }
+  moving = nowMoving;
+  proneMove = moving && prone;
+
+  if (!grounded) {
+    if (t - airTime > 0.2f) landState = false;
+    return;
+  }
+
+  if (jumping && t - jumpTimer > 0.1f) {
+    if (!inWater && !landState) {
+      playAt(landfx, 1);
+      landState = true;
+    }
+    jumpBtn = false;
+    jumpfxstate = true;
+    jumping = false;
+  }
+
+  WeaponBehavior* w = WeaponBehaviorComponent.get();
+  FPSPlayer* player = FPSPlayerComponent.get();
+  bool zoomOk = !(player && player->zoomed) || !w || w->canJumpZoom;
+  if (allowJumping && in->jumpPress && zoomOk && jumpBtn && !crouched && !prone && !belowWater &&
+      canWaterJump && !climbing && t - landStartTime > antiBunnyHopFactor &&
+      (!(rayTooSteep && capsuleTooSteep) || inWater)) {
+    jumpTimer = t;
+    if (jumpfxstate && player) {
+      playAt(player->jumpfx, 1);
+      jumpfxstate = false;
+    }
+    if (Rigidbody* body = RigidbodyComponent.get()) {
+      float g = Physics::gravity().length();
+      body->addForce({0, std::sqrt(2 * jumpSpeed * g), 0}, ForceMode::VelocityChange);
+    }
+    jumping = true;
+    grounded = false;
+    if (jumpCancelsSprint) {
+      sprintActive = false;
+      cancelSprint = true;
+    }
+  }
+  if (!in->jumpHold && t - landStartTime > antiBunnyHopFactor) jumpBtn = true;
+}
+
+void FPSRigidBodyWalker::stepAxes(InputControl& in, float dt) {
+  FPSPlayer* player = FPSPlayerComponent.get();
+  bool restarting = player && player->restarting;
+  SmoothMouseLook* look = SmoothMouseLookComponent.get();
+  float pitch = look ? look->inputY : 0;
+  if (alive()) {
+    bool blocked = false;
+    CapsuleCollider* c = capsule.get();
+    Vec3 dir = transform().rotation() * Vec3{in.moveX, 0, in.moveY};
+    if (c && dir.length() > 0.01f && !climbing) {
+      ++queriesThisStep;
+      float r = capsuleCheckRadius;
+      Vec3 base{transform().position().x, bottomY(), transform().position().z};
+      // lifted above step height, so ledges the player can step onto do not block
+      auto hitInfo = Physics::capsuleCast(base + Vec3{0, r + maxStepHeight, 0},
+                                          base + Vec3{0, c->height - r, 0}, r, dir, 0.2f, mask());
+      if (hitInfo && !hitInfo->isTrigger &&
+          &hitInfo->object.get()->transform().root() != &transform().root()) {
+        bool onFoot = grounded && !hitInfo->rigidbody;
+        blocked = onFoot || (now() - airTime < 0.5f && !hitInfo->rigidbody);
+      }
+    }
+    if (!blocked) {
+      if (!sprintActive) {
+        inputY = std::fabs(in.moveY) > in.deadzone ? in.moveY : 0;
+        if (prone && pitch > 25) inputY = inputYSmoothed = 0;
+      } else if (forwardSprintOnly) {
+        inputY = 1;
+      } else {
+        float target = std::fabs(in.moveY) > in.deadzone ? (in.moveY > 0 ? 1.0f : -1.0f) : 0.0f;
+        inputY = glide(inputY, target, InputYLerpSpeed, dt);
+      }
+      InputYLerpSpeed = swimming ? 3 : InputLerpSpeed;
+    } else {
+      inputY = in.moveY < -in.deadzone ? in.moveY : 0;
+      InputYLerpSpeed = 128;
+    }
+    if (!sprintActive) {
+      inputX = (prone && pitch > 25) ? 0 : in.moveX;
+    } else {
+      inputX = std::fabs(in.moveX) <= 0.4f ? 0 : (in.moveX > 0 ? 1.0f : -1.0f);
+    }
+    InputXLerpSpeed = swimming ? 3 : InputLerpSpeed;
+  }
+  if (restarting) inputX = inputY = 0;
+  inputXSmoothed = glide(inputXSmoothed, inputX, InputXLerpSpeed, dt);
+  inputYSmoothed = glide(inputYSmoothed, inputY, InputYLerpSpeed, dt);
+}
+
+void FPSRigidBodyWalker::stepFallAndSteps(float) {
+  float t = now();
+  float y = transform().position().y;
+  if (!grounded) {
+    if (!airTimeState) {
+      airTime = t;
+      airTimeState = true;
+    }
+    if (!falling) {
+      falling = true;
+      fallStartLevel = y;
+    }
+    fallingDistance = fallStartLevel - y;
+    return;
+  }
+  airTimeState = false;
+  CapsuleCollider* c = capsule.get();
+  Vec3 dir = transform().rotation() * Vec3{inputX, 0, inputY};
+  if (!prone && c && dir.length() > 0.1f && t - lastStepTime > stepDelay) {
+    dir = dir.normalized();
+    float feet = bottomY();
+    Vec3 base{transform().position().x, feet + 0.05f, transform().position().z};
+    ++queriesThisStep;
+    auto wall = Physics::raycast(base, dir, stepDist, mask());
+    if (wall && !wall->rigidbody && slopeDegrees(wall->normal) > 85) {
+      Vec3 above = base + Vec3{0, maxStepHeight + 0.05f, 0};
+      ++queriesThisStep;
+      if (!Physics::raycast(above, dir, wall->distance + 0.3f, mask())) {
+        Vec3 overTop = above + dir * (wall->distance + 0.15f);
+        ++queriesThisStep;
+        auto top = Physics::raycast(overTop, Vec3{0, -1, 0}, maxStepHeight + 0.1f, mask());
+        float rise = top ? top->point.y - feet : 0;
+        if (top && rise > stepHeight && rise <= maxStepHeight) {
+          transform().setPosition(transform().position() + Vec3{0, rise + 0.02f, 0} + dir * 0.1f);
+          lastStepTime = t;
+        }
+      }
+    }
+  } else if (prone) {
+    lastStepTime = t - 0.4f;
+  }
+  if (CameraControl* cc = CameraControlComponent.get()) {
+    cc->camSmoothSpeed = t - lastStepTime < 0.3f ? 0.12f : cameraSmoothSpeedAmt;
+  }
+  if (falling) {
+    landStartTime = t;
+    // Where the feet come to rest, so the height is the drop itself.
+    float rest = groundHitY_ + (y - bottomY());
+    float height = fallStartLevel - rest;
+    fallingDistance = height;
+    if (height > 2 && !inWater) {
+      if (!landState) {
+        playAt(landfx, 1);
+        landState = true;
+      }
+      ++landings;
+    }
+    if (height > fallDamageThreshold && !inWater) CalculateFallingDamage(height);
+    falling = false;
+  }
+}
+
+void FPSRigidBodyWalker::stepSprint(InputControl& in, float dt) {
+  float t = now();
+  FPSPlayer* player = FPSPlayerComponent.get();
+  WeaponBehavior* w = WeaponBehaviorComponent.get();
+  float scale = timeScale();
+  if (allowSprinting) {
+    bool moveOk = forwardSprintOnly ? in.moveY > 0.1f
+                                    : (std::fabs(in.moveY) > 0.1f || std::fabs(in.moveX) > 0.1f);
+    if (in.sprintHold && moveOk) {
+      if (!sprintStartState) {
+        sprintStart = t;
+        sprintStartState = true;
+        sprintEndState = false;
+        if (sprintEnd - t < sprintDelay * scale) sprintActive = !sprintActive;
+      }
+    } else if (!sprintEndState) {
+      sprintEnd = t;
+      sprintEndState = true;
+      sprintStartState = false;
+      if (t - sprintStart > sprintDelay * scale) sprintActive = false;
+    }
+  }
+  bool zoomHeld = in.zoomHold;
+  bool cancel = (zoomHeld && in.fireHold) ||
+                (forwardSprintOnly && (std::fabs(in.moveX) > 0.4f || in.moveY < 0)) || swimming ||
+                climbing || in.meleePress || (limitedSprint && staminaForSprintAmt <= 0) ||
+                (zoomHeld && w && w->canZoom) || (in.reloadPress && !sprintReload && sprintActive);
+  if (cancel && sprintActive) {
+    sprintActive = false;
+    cancelSprint = true;
+  }
+  if (!zoomHeld && !sprintActive) cancelSprint = false;
+
+  if (limitedSprint && staminaForSprintAmt <= 0 && !breathFxState) {
+    if (catchBreathSound && player) playAt(player->catchBreath, 1);
+    breathFxState = true;
+    staminaDepleted = true;
+  }
+
+  bool moveForRun =
+      forwardSprintOnly ? inputY > 0 : (std::fabs(inputY) > 0 || std::fabs(inputX) > 0);
+  canRun = sprintActive && !crouched && !prone && !cancelSprint && grounded && moveForRun;
+  if (canRun) {
+    if (player) player->zoomed = false;
+    sprintStopState = true;
+    if (limitedSprint && staminaForSprintAmt > 0) {
+      staminaForSprintAmt = std::max(0.0f, staminaForSprintAmt - dt);
+    }
+    if (std::fabs(speed - sprintSpeed) > 0.1f) {
+      speed = glide(speed, sprintSpeed, 12, dt);
+    } else {
+      speed = sprintSpeed;
+    }
+  } else {
+    if (sprintStopState) {
+      sprintStopTime = t;
+      sprintStopState = false;
+    }
+    if (!sprintRegenWait || !staminaDepleted) {
+      staminaForSprintAmt = std::min(staminaForSprint, staminaForSprintAmt + dt);
+    } else if (t > sprintStopTime + sprintRegenTime) {
+      staminaForSprintAmt = staminaForSprint;
+      staminaDepleted = false;
+      breathFxState = false;
+    }
+    if (staminaForSprintAmt >= staminaForSprint) breathFxState = false;
+    float target = swimming ? swimSpeed : walkSpeed * moveSpeedMult;
+    if (std::fabs(speed - target) > 0.1f) {
+      speed = glide(speed, target, 16, dt);
+    } else {
+      speed = target;
+    }
+  }
+}
+
+void FPSRigidBodyWalker::stepStances(float dt) {
+  FPSPlayer* player = FPSPlayerComponent.get();
+  zoomSpeedAmt = moveToward(zoomSpeedAmt,
+                            zoomSpeed && player && player->zoomed ? zoomSpeedPercentage : 1.0f, dt);
+  crouchSpeedAmt = moveToward(
+      crouchSpeedAmt, crouched || midPos < standingCamHeight ? crouchSpeedPercentage : 1.0f, dt);
+  proneSpeedAmt = moveToward(proneSpeedAmt,
+                             prone && midPos < standingCamHeight ? proneSpeedPercentage : 1.0f, dt);
+  speedAmtY = moveToward(speedAmtY, inputY < 0 ? backwardSpeedPercentage : 1.0f, dt);
+  bool sideOnly = std::fabs(inputX) > 0.1f && std::fabs(inputY) <= 0.1f;
+  speedAmtX = moveToward(speedAmtX, sideOnly ? strafeSpeedPercentage : 1.0f, dt);
+
+  if (time().timeSinceLevelLoad() < 0.5) return;
+  CapsuleCollider* c = capsule.get();
+  if (!c) return;
+  float targetHeight = standingCapsuleheight;
+  if (!alive() || prone) {
+    midPos = proneCamHeight;
+    targetHeight = c->radius * 2;
+  } else if (crouched) {
+    midPos = crouchingCamHeight;
+    targetHeight = crouchingCapsuleHeight;
+  } else {
+    midPos = standingCamHeight;
+  }
+  if (std::fabs(c->height - targetHeight) > 0.001f) {
+    // Shrink and grow from the feet: the centre moves with half the change.
+    float h = moveToward(c->height, targetHeight, 4 * dt);
+    float change = h - c->height;
+    c->setHeight(h);
+    c->setCenter(c->center + Vec3{0, change * 0.5f, 0});
+  }
+}
+
+void FPSRigidBodyWalker::stepLean(InputControl& in, float dt) {
+  CapsuleCollider* lc = leanCol.get();
+  if (!allowLeaning || leanDistance <= 0) {
+    if (lc) lc->setEnabled(false);
+    leanAmt = 0;
+  } else {
+    leanAmt = 0;
+    bool one = in.leanLeftHold != in.leanRightHold;
+    if (time().timeSinceLevelLoad() > 0.5 && alive() && !sprintActive && !prone && grounded &&
+        one) {
+      leanFactorAmt = crouched ? crouchLeanAmt : standLeanAmt;
+      float side = in.leanLeftHold ? -1.0f : 1.0f;
+      Vec3 head = transform().position() + Vec3{0, midPos, 0};
+      Vec3 dir = transform().right() * side;
+      float len = leanDistance * leanFactorAmt;
+      leanCheckPos = head;
+      leanCheckPos2 = head + dir * len;
+      ++queriesThisStep;
+      auto blocked = Physics::capsuleCast(head - Vec3{0, 0.2f, 0}, head + Vec3{0, 0.2f, 0},
+                                          capsuleCheckRadius * 0.8f, dir, len, mask());
+      if (!blocked) leanAmt = side * len;
+    }
+    if (lc) lc->setEnabled(std::fabs(leanAmt) > 0.1f);
+  }
+  leanPos = glide(leanPos, leanAmt, 8, dt);
+  if (SphereCollider* s = sphereCol.get()) s->center = {leanPos, s->center.y, 0};
+  if (SceneObject* lean = leanObj.get()) lean->transform().setLocalPosition({leanPos, midPos, 0});
+}
+
+void FPSRigidBodyWalker::stepGround() {
+  CapsuleCollider* c = capsule.get();
+  if (!c) return;
+  float r = capsuleCheckRadius;
+  float feet = bottomY();
+  Vec3 pos = transform().position();
+  // A sphere from just above the feet: ground within a few centimetres keeps the player grounded.
+  Vec3 start{pos.x, feet + c->radius + 0.05f, pos.z};
+  ++queriesThisStep;
+  auto g = Physics::sphereCast(start, r, Vec3{0, -1, 0}, c->radius - r + 0.12f, mask());
+  float t = now();
+  if (g || climbing || swimming) {
+    grounded = true;
+  } else if (t - lastStepTime > 0.3f) {
+    grounded = false;
+  }
+  if (g) {
+    groundHitY_ = g->point.y;
+    if (!inWater) {
+      Footsteps* f = FootstepsComponent.get();
+      std::string tag = g->tag();
+      if (f) {
+        const SoundRef* clip = &f->dirtLand;
+        if (tag == "Water") clip = &f->waterLand;
+        if (tag == "Wood") clip = &f->woodLand;
+        if (tag == "Metal") clip = &f->metalLand;
+        if (tag == "Stone") clip = &f->stoneLand;
+        if (!clip->empty()) landfx = *clip;
+        f->materialType = tag;
+        f->onTerrain = g->isTerrain;
+      }
+    }
+    // Slope: the ground under the centre, then a little ahead.
+    float slope = slopeDegrees(g->normal);
+    rayTooSteep = false;
+    if (slope > static_cast<float>(slopeLimit) && !inWater) {
+      Vec3 dir = transform().rotation() * Vec3{inputX, 0, inputY};
+      Vec3 ahead = Vec3{pos.x, feet + 0.5f, pos.z} +
+                   (dir.length() > 0.01f ? dir.normalized() * 0.3f : Vec3{});
+      ++queriesThisStep;
+      auto a = Physics::raycast(ahead, Vec3{0, -1, 0}, 1.5f, mask());
+      rayTooSteep = !a || a->point.y >= g->point.y - 0.01f;
+    }
+  } else {
+    rayTooSteep = false;
+  }
+}
+
+void FPSRigidBodyWalker::onPhysicsStep() {
+  if (timeScale() <= 0) return;
+  InputControl* in = InputComponent.get();
+  Rigidbody* body = RigidbodyComponent.get();
+  FPSPlayer* player = FPSPlayerComponent.get();
+  if (!in || !body || !player) return;
+  float dt = fixedDeltaTime();
+  queriesThisStep = 0;
+  WeaponBehaviorComponent = player->WeaponBehaviorComponent;
+  if (CapsuleCollider* c = capsule.get()) {
+    float half = c->height * 0.5f - c->radius;
+    Vec3 centre = transform().position() + c->center;
+    p1 = centre - Vec3{0, half, 0};
+    p2 = centre + Vec3{0, half, 0};
+    capsuleCastDist = prone ? capsuleCheckRadius * 0.25f : playerHeightMod * 0.2f + 0.5f;
+  }
+  velocity = body->velocity();
+  if (Rigidbody* plat = platformBody_.get())
+    velocity = velocity - plat->pointVelocity(transform().position());
+
+  stepAxes(*in, dt);
+
+  bool hide = (holdingBreath && lowerGunForSwim) || (climbing && lowerGunForClimb) ||
+              (holdingObject && lowerGunForHold);
+  if (hide && !hideState) {
+    if (PlayerWeapons* pw = player->PlayerWeaponsComponent.get()) {
+      pw->pullGrenadeState = pw->pullWeaponState = pw->pullWeaponDelay = false;
+    }
+    if (WeaponBehavior* w = WeaponBehaviorComponent.get()) w->CancelWeaponPull(true);
+  }
+  hideWeapon = hideState = hide;
+
+  stepGround();
+  stepFallAndSteps(dt);
+  stepSprint(*in, dt);
+  stepStances(dt);
+  stepLean(*in, dt);
+
+  // Drowning: a held breath runs out.
+  float t = now();
+  if (!player->invulnerable && holdingBreath) {
+    if (t - diveStartTime > holdBreathDuration / 1.5f) drowning = true;
+    if (t - diveStartTime > holdBreathDuration && t > drownStartTime + 1.75f) {
+      drownStartTime = t;
+      player->ApplyDamage(drownDamage, nullptr, false);
+    }
+  } else if (drowning) {
+    playAt(player->gasp, 0.75f);
+    drowning = false;
+  }
+
+  limitStrafeSpeed =
+      std::fabs(inputX) > 0.5f && std::fabs(inputY) > 0.5f ? diagonalStrafeAmt : 1.0f;
+
+  bool restarting = player->restarting;
+  if ((grounded || climbing || swimming || t - airTime < 0.45f) && alive() && !restarting) {
+    Vec3 local{inputXSmoothed * limitStrafeSpeed, 0, inputYSmoothed * limitStrafeSpeed};
+    moveDirection = transform().rotation() * local *
+                    (speed * speedAmtX * speedAmtY * crouchSpeedAmt * proneSpeedAmt * zoomSpeedAmt);
+    if (!(rayTooSteep && capsuleTooSteep) || climbing || swimming) {
+      Vec3 change = moveDirection - velocity;
+      float maxChange = static_cast<float>(maxVelocityChange);
+      change.x = std::clamp(change.x, -maxChange, maxChange);
+      change.z = std::clamp(change.z, -maxChange, maxChange);
+      change.y = 0;
+      if (climbing) {
+        if (in->moveY > 0.1f) {
+          change.y = verticalSpeedAmt - velocity.y;
+        } else if (in->jumpHold) {
+          change.y = 0.75f * climbSpeed - velocity.y;
+        } else if (in->crouchHold) {
+          change.y = -0.75f * climbSpeed - velocity.y;
+        } else {
+          change.y = -velocity.y;
+        }
+      }
+      velocityChange = change;
+      body->addForce(change, ForceMode::VelocityChange);
+    }
+  } else if (!alive() || restarting) {
+    if (SmoothMouseLook* look = SmoothMouseLookComponent.get()) look->setEnabled(false);
+  }
+
+  if (climbing || swimming) {
+    body->setUseGravity(false);
+    if (swimming) {
+      float target = 0;
+      if (belowWater) target = in->jumpHold ? 3.0f : (in->crouchHold ? -3.0f : -0.2f);
+      if (t - swimStartTime > 0.2f) {
+        swimmingVerticalSpeed = moveToward(swimmingVerticalSpeed, target, 4 * dt);
+      }
+      if (!in->jumpHold) canWaterJump = true;
+      Vec3 v = body->velocity();
+      body->addForce({0, swimmingVerticalSpeed - v.y, 0}, ForceMode::VelocityChange);
+    }
+  } else {
+    body->setUseGravity(true);
+    if (!((crouched || prone) && grounded)) {
+      // double gravity: the walker's falls feel weighty
+      body->addForce(Physics::gravity() * body->mass, ForceMode::Force);
+    }
+  }
+
+  Vec3 v = body->velocity();
+  if (v.y > verticalSpeedLimit) body->setVelocity({v.x, verticalSpeedLimit, v.z});
+  lastPosition = transform().position();
+}
+
+void FPSRigidBodyWalker::CalculateFallingDamage(float fallDistance) {
+  if (fallDamageMultiplier <= 0) return;
+  fallDamageTaken = fallDamageMultiplier * fallDistance;
+  if (FPSPlayer* p = FPSPlayerComponent.get()) p->ApplyDamage(fallDamageTaken, nullptr, false);
+}
+
+void FPSRigidBodyWalker::touch(const Contact& contact) {
+  float feet = bottomY();
+  bool lowest = false;
+  for (const ContactPoint& cp : contact.points) {
+    if (cp.point.y - feet > capsuleCheckRadius) continue;
+    lowest = true;
+    lowpos = std::min(lowpos, cp.point.y);
+    capsuleTooSteep = slopeDegrees(cp.normal) > static_cast<float>(slopeLimit) && !inWater &&
+                      feet > lowpos + 0.2f;
+  }
+  if (!lowest || playerParented) return;
+  SceneObject* other = contact.object.get();
+  if (!other || slopeDegrees(contact.normal) >= 70) return;
+  if (other->getComponent<MovingPlatform>() || other->getComponent<MovingElevator>()) {
+    playerParented = parentState = true;
+    if (contact.rigidbody) platformBody_ = contact.rigidbody;
+  }
+}
+
+void FPSRigidBodyWalker::onContactEnter(const Contact& contact) {
+  touch(contact);
+}
+
+void FPSRigidBodyWalker::onContactStay(const Contact& contact) {
+  touch(contact);
+}
+
+void FPSRigidBodyWalker::onContactExit(const Contact& contact) {
+  SceneObject* other = contact.object.get();
+  if (playerParented && other &&
+      (other->getComponent<MovingPlatform>() || other->getComponent<MovingElevator>())) {
+    playerParented = false;
+    platformBody_ = {};
+  }
+  parentState = false;
+  capsuleTooSteep = false;
+  lowpos = transform().position().y;
+}
+
+// ---- WorldRecenter ---------------------------------------------------------------------------
+
+void WorldRecenter::describe(Describe<WorldRecenter>& d) {
+  d.order(100);
+  d.field("threshold", &WorldRecenter::threshold).atLeast(0);
+  d.field("refreshTerrain", &WorldRecenter::refreshTerrain);
+  d.state("worldRecenterTime", &WorldRecenter::worldRecenterTime);
+  d.state("numParticlesAlive", &WorldRecenter::numParticlesAlive);
+}
+
+void WorldRecenter::onLateUpdate() {
+  Vec3 p = transform().position();
+  if (p.length() <= threshold) return;
+  worldRecenterTime = static_cast<float>(time().time);
+  if (timeScale() <= 0) return;
+  // Moves every root but the screen overlays, bodies, agents and particles with them.
+  Physics::shiftOrigin(Vec3{} - p, layerBit(14));
+}
+
+// ---- WaterZone -------------------------------------------------------------------------------
+
+void WaterZone::describe(Describe<WaterZone>&) {}
+
+static FPSRigidBodyWalker* walkerOf(Collider& other) {
+  for (SceneObject* o = &other.object(); o; o = o->transform().parent()) {
+    if (auto* w = o->getComponent<FPSRigidBodyWalker>()) return w;
+  }
+  return nullptr;
+}
+
+void WaterZone::onTriggerEnter(Collider& other) {
+  if (FPSRigidBodyWalker* w = walkerOf(other)) {
+    if (!w->inWater) w->swimStartTime = static_cast<float>(time().time);
+    w->inWater = true;
+    w->swimming = true;
+    w->falling = false;
+  }
+}
+
+void WaterZone::onTriggerStay(Collider& other) {
+  onTriggerEnter(other);
+}
+
+void WaterZone::onTriggerExit(Collider& other) {
+  if (FPSRigidBodyWalker* w = walkerOf(other)) {
+    w->inWater = w->swimming = w->holdingBreath = w->belowWater = false;
+  }
+}
+
+void registerWalkerComponents() {
+  auto& r = ClassRegistry::global();
+  r.add<FPSRigidBodyWalker>();
+  r.add<WorldRecenter>();
+  r.add<WaterZone>();
+}
+
+}  // namespace wf

@@ -1,0 +1,316 @@
+#include "player/player_hud.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/world.h"
+#include "engine/ui/widgets.h"
+#include "player/fps_player.h"
+#include "player/fps_walker.h"
+#include "player/input_control.h"
+#include "player/player_stubs.h"
+
+namespace wf {
+namespace {
+
+std::string numberText(float v) {
+  if (std::nearbyint(v) == v) return std::to_string(static_cast<long long>(v));
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+  return buf;
+}
+
+float now() {
+  return static_cast<float>(time().time);
+}
+
+const char* const kControlsList =
+    "Mouse 1 : fire weapon\nMouse 2 : raise sights or block\nMouse 3 or C : toggle camera mode, "
+    "hold in third person to zoom and rotate when moving\nW : forward\nS : backward\nA : strafe "
+    "left\nD : strafe right\nLeft Shift : sprint\nLeft Ctrl : crouch\nX : prone\nQ : lean "
+    "left\nE : lean right\nSpace : jump\nF : use item, move item, move NPC\nR : reload\nB : fire "
+    "mode\nH : holster weapon\nBackspace : drop weapon\nG : throw grenade\nBackslash : select "
+    "grenade\nV : melee attack\nL : toggle flashlight (if weapon has one)\nT : enter bullet "
+    "time\nZ : toggle deadzone aiming\nEsc or F2: Main Menu\nTab : Pause\n";
+
+FPSPlayer* playerThroughCamera(World& world) {
+  for (CameraControl* cam : world.findComponents<CameraControl>()) {
+    if (SceneObject* p = cam->playerObj.get()) {
+      if (auto* player = p->getComponent<FPSPlayer>()) return player;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Color healthColor(float hitPoints, Color normal) {
+  if (hitPoints <= 25) return kReadoutRed;
+  if (hitPoints <= 40) return kReadoutYellow;
+  return normal;
+}
+
+Color meterColor(float points, Color normal) {
+  if (points <= 65) return normal;
+  if (points <= 85) return kReadoutYellow;
+  return kReadoutRed;
+}
+
+// ---- HealthText, HungerText, ThirstText ------------------------------------------------------
+
+void HealthText::describe(Describe<HealthText>& d) {
+  d.state("healthGui", &HealthText::healthGui);
+  d.state("oldHealthGui", &HealthText::oldHealthGui);
+  d.field("textColor", &HealthText::textColor);
+  d.field("showNegativeHP", &HealthText::showNegativeHP);
+  d.field("guiTextComponent", &HealthText::guiTextComponent);
+}
+
+void HealthText::onCreate() {
+  if (!guiTextComponent) {
+    if (Text* t = getComponent<Text>()) guiTextComponent = Handle<Text>(*t);
+  }
+  if (Text* t = guiTextComponent.get()) t->color = textColor;
+}
+
+void HealthText::onUpdate() {
+  if (healthGui == oldHealthGui) return;
+  if (Text* t = guiTextComponent.get()) {
+    t->text = healthGui < 0 && !showNegativeHP ? "0" : numberText(healthGui);
+  }
+  oldHealthGui = healthGui;
+}
+
+void HungerText::describe(Describe<HungerText>& d) {
+  d.state("hungerGui", &HungerText::hungerGui);
+  d.state("oldHungerGui", &HungerText::oldHungerGui);
+  d.field("textColor", &HungerText::textColor);
+  d.field("uiTextComponent", &HungerText::uiTextComponent);
+}
+
+void HungerText::onCreate() {
+  if (!uiTextComponent) {
+    if (Text* t = getComponent<Text>()) uiTextComponent = Handle<Text>(*t);
+  }
+  if (Text* t = uiTextComponent.get()) t->color = textColor;
+}
+
+void HungerText::onUpdate() {
+  if (hungerGui == oldHungerGui) return;
+  if (Text* t = uiTextComponent.get()) t->text = "Hunger : " + numberText(hungerGui);
+  oldHungerGui = hungerGui;
+}
+
+void ThirstText::describe(Describe<ThirstText>& d) {
+  d.state("thirstGui", &ThirstText::thirstGui);
+  d.state("oldThirstGui", &ThirstText::oldThirstGui);
+  d.field("textColor", &ThirstText::textColor);
+  d.field("uiTextComponent", &ThirstText::uiTextComponent);
+}
+
+void ThirstText::onCreate() {
+  if (!uiTextComponent) {
+    if (Text* t = getComponent<Text>()) uiTextComponent = Handle<Text>(*t);
+  }
+  if (Text* t = uiTextComponent.get()) t->color = textColor;
+}
+
+void ThirstText::onUpdate() {
+  if (thirstGui == oldThirstGui) return;
+  if (Text* t = uiTextComponent.get()) t->text = "Thirst : " + numberText(thirstGui);
+  oldThirstGui = thirstGui;
+}
+
+// ---- AmmoText --------------------------------------------------------------------------------
+
+void AmmoText::describe(Describe<AmmoText>& d) {
+  d.state("ammoGui", &AmmoText::ammoGui);
+  d.state("ammoGui2", &AmmoText::ammoGui2);
+  d.field("showMags", &AmmoText::showMags);
+  d.state("oldAmmo", &AmmoText::oldAmmo);
+  d.state("oldAmmo2", &AmmoText::oldAmmo2);
+  d.field("uiTextComponent", &AmmoText::uiTextComponent);
+}
+
+void AmmoText::onCreate() {
+  if (!uiTextComponent) {
+    if (Text* t = getComponent<Text>()) uiTextComponent = Handle<Text>(*t);
+  }
+}
+
+void AmmoText::onEnable() {
+  oldAmmo = oldAmmo2 = -512;
+}
+
+void AmmoText::onUpdate() {
+  if (ammoGui == oldAmmo && ammoGui2 == oldAmmo2) return;
+  if (Text* t = uiTextComponent.get()) {
+    t->text = showMags ? "Ammo : " + std::to_string(ammoGui) + " / " + std::to_string(ammoGui2)
+                       : "Ammo : " + std::to_string(ammoGui2);
+  }
+  oldAmmo = ammoGui;
+  oldAmmo2 = ammoGui2;
+}
+
+// ---- HelpText --------------------------------------------------------------------------------
+
+void HelpText::describe(Describe<HelpText>& d) {
+  d.field("textColor", &HelpText::textColor);
+  d.field("fadeTime", &HelpText::fadeTime).atLeast(0);
+  d.state("startTime", &HelpText::startTime);
+  d.state("moveTime", &HelpText::moveTime);
+  d.state("helpTextState", &HelpText::helpTextState);
+  d.state("helpTextEnabled", &HelpText::helpTextEnabled);
+  d.state("initialHide", &HelpText::initialHide);
+  d.state("moveState", &HelpText::moveState);
+  d.state("F1pressed", &HelpText::F1pressed);
+  d.state("fadeState", &HelpText::fadeState);
+  d.state("playerObj", &HelpText::playerObj);
+  d.field("uiTextComponent", &HelpText::uiTextComponent);
+}
+
+void HelpText::onCreate() {
+  if (!uiTextComponent) {
+    if (Text* t = getComponent<Text>()) uiTextComponent = Handle<Text>(*t);
+  }
+  if (FPSPlayer* p = playerThroughCamera(world())) playerObj = p->object().handle();
+  if (Text* t = uiTextComponent.get()) {
+    t->setEnabled(true);
+    t->text = "Press F1 for controls";
+    t->color = textColor;
+  }
+  startTime = now();
+}
+
+void HelpText::onUpdate() {
+  SceneObject* p = playerObj.get();
+  if (!p) {
+    if (FPSPlayer* found = playerThroughCamera(world())) playerObj = found->object().handle();
+    p = playerObj.get();
+  }
+  auto* walker = p ? p->getComponent<FPSRigidBodyWalker>() : nullptr;
+  auto* input = p ? p->getComponent<InputControl>() : nullptr;
+  Text* text = uiTextComponent.get();
+  if (!walker || !input || !text) return;
+  float t = now();
+  bool helpPress = input->helpPress;
+  if (moveState && (std::fabs(walker->inputX) > 0.75f || std::fabs(walker->inputY) > 0.75f)) {
+    moveState = false;
+    moveTime = std::max(t, startTime + fadeTime);
+  }
+  if (helpPress && (moveState || t < moveTime)) {
+    moveState = false;
+    F1pressed = true;
+    moveTime = t;
+  }
+  if (!fadeState && !F1pressed) {
+    if (!moveState && t > startTime + fadeTime) {
+      if (t < moveTime + 1) {
+        text->color.a = std::max(0.0f, text->color.a - deltaTime());
+      } else {
+        fadeState = true;
+      }
+    }
+    return;
+  }
+  if (initialHide) {
+    text->text = kControlsList;
+    text->setEnabled(false);
+    text->color.a = 1;
+    initialHide = false;
+  }
+  if (!helpPress) {
+    helpTextState = true;
+  } else if (helpTextState) {
+    helpTextEnabled = !helpTextEnabled;
+    text->setEnabled(helpTextEnabled);
+    helpTextState = false;
+  }
+}
+
+// ---- PainFade --------------------------------------------------------------------------------
+
+void PainFade::describe(Describe<PainFade>& d) {
+  d.field("painImageComponent", &PainFade::painImageComponent);
+}
+
+Routine PainFade::FadeIn(Color color, float fadeLength) {
+  Image* image = painImageComponent.get();
+  if (!image) co_return;
+  image->color = {color.r, color.g, color.b, 0};
+  float peak = clamp01(color.a);
+  float t = 0;
+  while (t < 3 * fadeLength) {
+    t += deltaTime() * 1.15f;
+    if (Image* img = painImageComponent.get()) {
+      img->color.a = peak * clamp01(1 - t / fadeLength);
+    }
+    co_await nextFrame();
+  }
+}
+
+// ---- LevelLoadFade ---------------------------------------------------------------------------
+
+void LevelLoadFade::describe(Describe<LevelLoadFade>& d) {
+  d.field("LevelLoadFadeobj", &LevelLoadFade::LevelLoadFadeobj);
+  d.field("fadeImage", &LevelLoadFade::fadeImage);
+  d.op("DoFadeIn", &LevelLoadFade::DoFadeIn);
+  d.op("DoFadeOut", &LevelLoadFade::DoFadeOut);
+}
+
+void LevelLoadFade::FadeAndLoadLevel(Color color, float fadeLength, bool fadeIn) {
+  SceneObject* overlay = LevelLoadFadeobj.get();
+  if (!overlay) overlay = &object();
+  overlay->setLayer(14);
+  if (Image* img = fadeImage.get()) img->color = color;
+  overlay->setActive(true);
+  if (fadeIn) {
+    startRoutine("DoFadeIn", DoFadeIn(fadeLength));
+  } else {
+    startRoutine("DoFadeOut", DoFadeOut(fadeLength));
+  }
+}
+
+Routine LevelLoadFade::DoFadeIn(float fadeLength) {
+  float t = 0;
+  while (t < fadeLength) {
+    // the screen stays black while the level settles
+    if (time().timeSinceLevelLoad() > 0.8) {
+      t += deltaTime();
+      if (Image* img = fadeImage.get()) img->color.a = clamp01(1 - t / fadeLength);
+    }
+    co_await nextFrame();
+  }
+  if (SceneObject* overlay = LevelLoadFadeobj.get()) overlay->setActive(false);
+}
+
+Routine LevelLoadFade::DoFadeOut(float fadeLength) {
+  if (Image* img = fadeImage.get()) img->color.a = 0;
+  float t = 0;
+  while (t < fadeLength) {
+    t += deltaTime();
+    if (Image* img = fadeImage.get()) img->color.a = clamp01(t / fadeLength);
+    co_await nextFrame();
+  }
+  requestLevelFail(world());
+  co_await waitSeconds(2.5);
+  if (SceneObject* overlay = LevelLoadFadeobj.get()) overlay->setActive(false);
+}
+
+// ---- LeanColliderDamage ----------------------------------------------------------------------
+
+void LeanColliderDamage::describe(Describe<LeanColliderDamage>& d) {
+  d.field("FPSPlayerComponent", &LeanColliderDamage::FPSPlayerComponent);
+  d.op("ApplyDamage", &LeanColliderDamage::ApplyDamage);
+}
+
+void LeanColliderDamage::onStart() {
+  if (FPSPlayerComponent) return;
+  if (FPSPlayer* p = playerThroughCamera(world())) FPSPlayerComponent = Handle<FPSPlayer>(*p);
+}
+
+void LeanColliderDamage::ApplyDamage(float damage) {
+  if (FPSPlayer* p = FPSPlayerComponent.get()) p->ApplyDamage(damage, nullptr, false);
+}
+
+}  // namespace wf

@@ -1,0 +1,70 @@
+#include "player/testbed.h"
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics_components.h"
+#include "player/fps_player.h"
+
+namespace wf {
+
+void PlayerTestbed::describe(Describe<PlayerTestbed>& d) {
+  d.field("playerRig", &PlayerTestbed::playerRig);
+  d.state("player", &PlayerTestbed::player);
+  d.op("placePlayerAt", &PlayerTestbed::placePlayerAt);
+  d.op("placePlayerFar", &PlayerTestbed::placePlayerFar);
+}
+
+void PlayerTestbed::onStart() {
+  if (playerRig.empty()) return;
+  ObjectHandle root =
+      world().instantiate(playerRig, transform().position(), transform().rotation());
+  if (!root) return;
+  if (auto* p = world().findComponent<FPSPlayer>()) player = p->object().handle();
+}
+
+static void putAt(SceneObject& p, Vec3 at) {
+  if (auto* body = p.getComponent<Rigidbody>()) {
+    body->movePosition(at);
+    body->setVelocity({});
+  }
+  p.transform().setPosition(at);
+}
+
+void PlayerTestbed::placePlayerAt(std::string spot) {
+  SceneObject* p = player.get();
+  SceneObject* s = transform().find(spot);
+  if (!p || !s) {
+    log::error("PlayerTestbed: no player or no spot \"" + spot + "\"");
+    return;
+  }
+  putAt(*p, s->transform().position());
+}
+
+void PlayerTestbed::placePlayerFar(float distance) {
+  if (SceneObject* p = player.get()) putAt(*p, {distance, p->transform().position().y, 0});
+}
+
+void TestbedUsable::describe(Describe<TestbedUsable>& d) {
+  d.state("pickUps", &TestbedUsable::pickUps);
+  d.state("activations", &TestbedUsable::activations);
+  d.state("lastUser", &TestbedUsable::lastUser);
+  d.op("PickUpItem", &TestbedUsable::PickUpItem);
+  d.op("ActivateObject", &TestbedUsable::ActivateObject);
+}
+
+void TestbedUsable::PickUpItem(ObjectHandle user) {
+  ++pickUps;
+  lastUser = user;
+}
+
+void TestbedUsable::ActivateObject() {
+  ++activations;
+}
+
+void registerTestbedComponents() {
+  auto& r = ClassRegistry::global();
+  r.add<PlayerTestbed>();
+  r.add<TestbedUsable>();
+}
+
+}  // namespace wf
