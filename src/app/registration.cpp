@@ -6,6 +6,8 @@
 #include "engine/audio/audio_components.h"
 #include "engine/audio/audio_system.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene_components.h"
+#include "engine/scene/scene_systems.h"
 #include "engine/ui/button.h"
 
 namespace wf {
@@ -13,11 +15,13 @@ namespace wf {
 void registerAllComponents() {
   registerUiComponents();
   registerAudioComponents();
+  registerSceneComponents();
   registerDemoComponents();
 }
 
 void installEngineSystems(Engine& engine) {
   engine.ownSystem(std::make_unique<AudioSystem>(engine));
+  installSceneSystems(engine);
 }
 
 }  // namespace wf

@@ -1,0 +1,203 @@
+#include "engine/animation/animator_component.h"
+
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/animation/animation_error.h"
+#include "engine/core/log.h"
+#include "engine/scene/asset_paths.h"
+#include "engine/scene/live_list.h"
+
+namespace wf {
+namespace {
+
+LiveList<Animator>& registry() {
+  static LiveList<Animator> list;
+  return list;
+}
+
+struct CacheEntry {
+  std::shared_ptr<const AnimatorController> controller;
+  std::string error;
+};
+
+}  // namespace
+
+bool FieldCodec<AnimatorParameterView>::read(const Json&, AnimatorParameterView&, ReadContext& ctx,
+                                             const FieldInfo&) {
+  ctx.error("parameter values are run-time state");
+  return false;
+}
+
+Json FieldCodec<AnimatorParameterView>::write(const AnimatorParameterView& v) {
+  Json out = Json::object();
+  if (!v.state || !v.state->controller()) return out;
+  for (const AnimParamDef& p : v.state->controller()->parameters) {
+    switch (p.type) {
+      case AnimParamType::Trigger:
+        out[p.name] = v.state->isTriggerSet(p.name);
+        break;
+      case AnimParamType::Bool:
+        out[p.name] = v.state->getBool(p.name);
+        break;
+      case AnimParamType::Int:
+        out[p.name] = v.state->getInt(p.name);
+        break;
+      case AnimParamType::Float:
+        out[p.name] = v.state->getFloat(p.name);
+        break;
+    }
+  }
+  return out;
+}
+
+std::shared_ptr<const AnimatorController> cachedAnimatorController(
+    const std::filesystem::path& file, std::string* error) {
+  static std::map<std::string, CacheEntry> cache;
+  auto it = cache.find(file.string());
+  if (it == cache.end()) {
+    CacheEntry entry;
+    try {
+      entry.controller = std::make_shared<const AnimatorController>(loadAnimatorController(file));
+    } catch (const std::exception& e) {
+      // Controller errors already name the file; anything else (a stream or JSON failure)
+      // gets it here.
+      entry.error = e.what();
+      if (entry.error.find(file.string()) == std::string::npos) {
+        entry.error = file.string() + ": " + entry.error;
+      }
+    }
+    it = cache.emplace(file.string(), std::move(entry)).first;
+  }
+  if (error) *error = it->second.error;
+  return it->second.controller;
+}
+
+std::string checkAnimatorFile(const std::filesystem::path& file) {
+  std::string error;
+  cachedAnimatorController(file, &error);
+  return error;
+}
+
+void Animator::describe(Describe<Animator>& d) {
+  d.field("controller", &Animator::controller);
+  d.field("speed", &Animator::speed).range(0, 100);
+  d.field("additive", &Animator::additive);
+  d.state("currentState", &Animator::currentState);
+  d.state("normalizedTime", &Animator::normalizedTime);
+  d.state("parameters", &Animator::parameters);
+  d.op("setTrigger", &Animator::opSetTrigger);
+  d.op("resetTrigger", &Animator::opResetTrigger);
+  d.op("play", &Animator::opPlay);
+}
+
+std::vector<Animator*> Animator::liveAnimators() {
+  return registry().live();
+}
+
+void Animator::onCreate() {
+  parameters.state = &state_;
+  restPosition_ = transform().localPosition();
+  restRotation_ = transform().localRotation();
+  if (!controller.empty()) setController(controller);
+}
+
+void Animator::onEnable() {
+  registry().add(*this);
+}
+
+void Animator::onDisable() {
+  registry().remove(*this);
+}
+
+bool Animator::setController(const AnimatorRef& ref) {
+  controller = ref;
+  if (ref.empty()) {
+    setController(std::shared_ptr<const AnimatorController>());
+    return true;
+  }
+  std::string error;
+  auto loaded = cachedAnimatorController(contentFile(ref.path), &error);
+  if (!loaded) {
+    log::error("Animator on " + object().path() + ": " + error);
+    return false;
+  }
+  setController(std::move(loaded));
+  return true;
+}
+
+void Animator::setController(std::shared_ptr<const AnimatorController> loaded) {
+  parameters.state = &state_;
+  state_.setController(std::move(loaded));
+  refreshDumpedState();
+}
+
+bool Animator::setTrigger(std::string_view name) {
+  return state_.setTrigger(name);
+}
+bool Animator::resetTrigger(std::string_view name) {
+  return state_.resetTrigger(name);
+}
+bool Animator::setBool(std::string_view name, bool value) {
+  return state_.setBool(name, value);
+}
+bool Animator::setInt(std::string_view name, int value) {
+  return state_.setInt(name, value);
+}
+bool Animator::setFloat(std::string_view name, float value) {
+  return state_.setFloat(name, value);
+}
+bool Animator::setFloat(std::string_view name, float value, float dampTime, float dt) {
+  return state_.setFloat(name, value, dampTime, dt);
+}
+
+bool Animator::play(std::string_view stateName, int layer, float normalizedStart) {
+  if (!state_.play(stateName, layer, normalizedStart)) return false;
+  applyPose();
+  refreshDumpedState();
+  return true;
+}
+
+void Animator::animate(float dt) {
+  if (!state_.controller()) return;
+  state_.setSpeed(speed);
+  state_.update(dt);
+  applyPose();
+  refreshDumpedState();
+}
+
+bool Animator::clipPlaying() const {
+  const AnimatorController* c = state_.controller();
+  if (!c || c->clips.empty()) return false;
+  for (int l = 0; l < state_.layerCount(); ++l) {
+    const AnimLayerDef& layer = c->layers[l];
+    int current = state_.currentState(l);
+    if (current >= 0 && layer.states[current].clip >= 0) return true;
+    if (state_.isInTransition(l)) {
+      int next = layer.findState(state_.nextStateName(l));
+      if (next >= 0 && layer.states[next].clip >= 0) return true;
+    }
+  }
+  return false;
+}
+
+void Animator::applyPose() {
+  if (!clipPlaying()) return;
+  TransformSample pose = state_.samplePose();
+  if (additive) {
+    transform().setLocalPosition(restPosition_ + pose.pos);
+    transform().setLocalRotation((restRotation_ * pose.rot).normalized());
+  } else {
+    transform().setLocalPosition(pose.pos);
+    transform().setLocalRotation(pose.rot);
+  }
+}
+
+void Animator::refreshDumpedState() {
+  const std::string& name = state_.currentStateName(0);
+  if (currentState != name) currentState = name;
+  normalizedTime = state_.normalizedTime(0);
+}
+
+}  // namespace wf

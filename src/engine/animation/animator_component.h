@@ -1,0 +1,111 @@
+// The Animator component: runs a content-defined controller on its object. Game code drives it
+// through parameters and triggers; when the current state plays a transform clip, the sampled
+// pose becomes the object's local position and rotation (camera and weapon jump and land kicks).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/animation/animator_state.h"
+#include "engine/core/reflection.h"
+
+namespace wf {
+
+// Dumps the parameter values of a running animator as {"Name": value}; run-time state only.
+struct AnimatorParameterView {
+  const AnimatorState* state = nullptr;
+};
+template <>
+struct FieldCodec<AnimatorParameterView> {
+  static bool read(const Json& j, AnimatorParameterView& out, ReadContext& ctx, const FieldInfo& f);
+  static Json write(const AnimatorParameterView& v);
+};
+
+// A controller file, parsed once per path for the whole run. Null with `error` set (naming the
+// file) when it cannot be read.
+std::shared_ptr<const AnimatorController> cachedAnimatorController(
+    const std::filesystem::path& file, std::string* error = nullptr);
+
+class Animator : public Component {
+ public:
+  static constexpr std::string_view kClassName = "Animator";
+
+  // ---- designer fields ----
+  AnimatorRef controller;  // a JSON controller under content/
+  float speed = 1;
+  // Clip poses offset the local pose the object had when the animator was made, instead of
+  // replacing it.
+  bool additive = false;
+
+  // ---- run-time state (dumped) ----
+  std::string currentState;  // layer 0
+  float normalizedTime = 0;  // layer 0
+  AnimatorParameterView parameters;
+
+  static void describe(Describe<Animator>& d);
+  static std::vector<Animator*> liveAnimators();
+
+  void onCreate() override;
+  void onEnable() override;
+  void onDisable() override;
+
+  // Advances the controller by dt (game seconds) × speed and writes the clip pose; the
+  // animation system calls it once a frame on every live animator.
+  void animate(float dt);
+
+  // ---- controller ----
+  // Loads the controller file (cached per path); false and logged when it cannot be read. An
+  // empty reference leaves the animator without a controller.
+  bool setController(const AnimatorRef& ref);
+  void setController(std::shared_ptr<const AnimatorController> controller);
+  const AnimatorController* controllerData() const { return state_.controller(); }
+  AnimatorState& state() { return state_; }
+  const AnimatorState& state() const { return state_; }
+
+  // ---- parameters (false for an unknown name or a parameter of another kind) ----
+  bool setTrigger(std::string_view name);
+  bool resetTrigger(std::string_view name);
+  bool setBool(std::string_view name, bool value);
+  bool setInt(std::string_view name, int value);
+  bool setFloat(std::string_view name, float value);
+  // Damped toward `value` over about dampTime seconds; dt is the caller's frame time.
+  bool setFloat(std::string_view name, float value, float dampTime, float dt);
+  bool isTriggerSet(std::string_view name) const { return state_.isTriggerSet(name); }
+  bool getBool(std::string_view name) const { return state_.getBool(name); }
+  int getInt(std::string_view name) const { return state_.getInt(name); }
+  float getFloat(std::string_view name) const { return state_.getFloat(name); }
+
+  // ---- playback ----
+  void setSpeed(float newSpeed) { speed = newSpeed < 0 ? 0 : newSpeed; }
+  bool play(std::string_view stateName, int layer = 0, float normalizedStart = 0);
+  const std::string& currentStateName(int layer = 0) const {
+    return state_.currentStateName(layer);
+  }
+  bool isInState(std::string_view stateName, int layer = 0) const {
+    return state_.isInState(stateName, layer);
+  }
+  float normalizedTimeOf(int layer) const { return state_.normalizedTime(layer); }
+  float progress(int layer = 0) const { return state_.progress(layer); }
+  bool isInTransition(int layer = 0) const { return state_.isInTransition(layer); }
+  int layerIndex(std::string_view name) const { return state_.layerIndex(name); }
+  void setLayerWeight(int layer, float weight) { state_.setLayerWeight(layer, weight); }
+
+ private:
+  void opSetTrigger(const std::string& name) { setTrigger(name); }
+  void opResetTrigger(const std::string& name) { resetTrigger(name); }
+  void opPlay(const std::string& name) { play(name); }
+  bool clipPlaying() const;
+  void applyPose();
+  void refreshDumpedState();
+
+  AnimatorState state_;
+  Vec3 restPosition_;
+  Quat restRotation_;
+};
+
+// The "animator" asset checker: a controller file that does not parse is a content error.
+std::string checkAnimatorFile(const std::filesystem::path& file);
+
+}  // namespace wf

@@ -1,0 +1,17 @@
+#include "engine/scene/asset_paths.h"
+
+#include "engine/content/content_library.h"
+#include "engine/core/world.h"
+
+namespace wf {
+
+std::filesystem::path contentFile(std::string_view relative) {
+  if (World* world = World::current()) {
+    if (auto* library = dynamic_cast<ContentLibrary*>(world->sceneProvider())) {
+      return library->assetPath(relative);
+    }
+  }
+  return std::filesystem::path(relative);
+}
+
+}  // namespace wf

@@ -1,0 +1,34 @@
+// Meshes the renderer draws: the built-in primitives and the plain form glTF models load into.
+// Triangles wind so that (b - a) x (c - a) points out of the surface, along the vertex normals.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace wf {
+
+enum class PrimitiveShape { None, Box, Sphere, Capsule, Cylinder, Plane };
+
+std::string_view primitiveShapeName(PrimitiveShape shape);
+
+struct MeshData {
+  std::vector<Vec3> positions;
+  std::vector<Vec3> normals;           // one per position, unit length
+  std::vector<Vec2> uvs;               // one per position
+  std::vector<std::uint32_t> indices;  // triangles
+
+  std::size_t vertexCount() const { return positions.size(); }
+  std::size_t triangleCount() const { return indices.size() / 3; }
+};
+
+// Sizes as designers expect them: a unit box and a sphere of diameter 1 centred on the origin;
+// a capsule and a cylinder of diameter 1 and height 2 along Y; a 10 x 10 plane facing +Y.
+// None gives an empty mesh.
+MeshData makePrimitiveMesh(PrimitiveShape shape);
+// The same, built once per shape for the whole run.
+const MeshData& primitiveMesh(PrimitiveShape shape);
+
+}  // namespace wf

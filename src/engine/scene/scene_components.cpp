@@ -1,0 +1,248 @@
+#include "engine/scene/scene_components.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/scene/enum_codec.h"
+#include "engine/scene/live_list.h"
+
+namespace wf {
+namespace {
+
+constexpr std::array<EnumName<LightType>, 3> kLightTypes{{{"directional", LightType::Directional},
+                                                          {"point", LightType::Point},
+                                                          {"spot", LightType::Spot}}};
+constexpr std::array<EnumName<FogMode>, 3> kFogModes{{{"linear", FogMode::Linear},
+                                                      {"exponential", FogMode::Exponential},
+                                                      {"exp2", FogMode::ExponentialSquared}}};
+constexpr std::array<EnumName<PrimitiveShape>, 6> kShapes{{{"none", PrimitiveShape::None},
+                                                           {"box", PrimitiveShape::Box},
+                                                           {"sphere", PrimitiveShape::Sphere},
+                                                           {"capsule", PrimitiveShape::Capsule},
+                                                           {"cylinder", PrimitiveShape::Cylinder},
+                                                           {"plane", PrimitiveShape::Plane}}};
+
+template <class T>
+LiveList<T>& registry() {
+  static LiveList<T> list;
+  return list;
+}
+
+}  // namespace
+
+// ---- codecs ----------------------------------------------------------------------------------
+
+bool FieldCodec<LightType>::read(const Json& j, LightType& out, ReadContext& ctx,
+                                 const FieldInfo&) {
+  return readEnum<LightType>(j, out, ctx, kLightTypes);
+}
+Json FieldCodec<LightType>::write(const LightType& v) {
+  return writeEnum<LightType>(v, kLightTypes);
+}
+bool FieldCodec<FogMode>::read(const Json& j, FogMode& out, ReadContext& ctx, const FieldInfo&) {
+  return readEnum<FogMode>(j, out, ctx, kFogModes);
+}
+Json FieldCodec<FogMode>::write(const FogMode& v) {
+  return writeEnum<FogMode>(v, kFogModes);
+}
+bool FieldCodec<PrimitiveShape>::read(const Json& j, PrimitiveShape& out, ReadContext& ctx,
+                                      const FieldInfo&) {
+  if (j.is_null()) {
+    out = PrimitiveShape::None;
+    return true;
+  }
+  return readEnum<PrimitiveShape>(j, out, ctx, kShapes);
+}
+Json FieldCodec<PrimitiveShape>::write(const PrimitiveShape& v) {
+  return v == PrimitiveShape::None ? Json(nullptr) : writeEnum<PrimitiveShape>(v, kShapes);
+}
+
+bool FieldCodec<Material>::read(const Json& j, Material& out, ReadContext& ctx,
+                                const FieldInfo& f) {
+  if (!j.is_object()) {
+    ctx.error("expected a material {\"color\", \"texture\", \"alpha\"}");
+    return false;
+  }
+  bool ok = true;
+  for (const auto& [key, value] : j.items()) {
+    if (key == "color") {
+      ok = FieldCodec<Color>::read(value, out.color, ctx, f) && ok;
+    } else if (key == "texture") {
+      ok = FieldCodec<TextureRef>::read(value, out.texture, ctx, f) && ok;
+    } else if (key == "alpha") {
+      double a = 1;
+      if (readNumber(value, a, ctx, f) && a >= 0 && a <= 1) {
+        out.alpha = static_cast<float>(a);
+      } else {
+        if (value.is_number()) ctx.error("material alpha must be within [0, 1]");
+        ok = false;
+      }
+    } else {
+      ctx.error("unknown material key \"" + key + "\"");
+      ok = false;
+    }
+  }
+  return ok;
+}
+Json FieldCodec<Material>::write(const Material& v) {
+  return Json{{"color", FieldCodec<Color>::write(v.color)},
+              {"texture", FieldCodec<TextureRef>::write(v.texture)},
+              {"alpha", v.alpha}};
+}
+
+// ---- Light -----------------------------------------------------------------------------------
+
+void Light::describe(Describe<Light>& d) {
+  d.field("type", &Light::type);
+  d.field("color", &Light::color);
+  d.field("intensity", &Light::intensity).range(0, 1000);
+  d.field("range", &Light::range).range(0, 100000);
+  d.field("spotAngle", &Light::spotAngle).range(1, 179);
+  d.field("shadows", &Light::shadows);
+  d.field("cookie", &Light::cookie);
+}
+std::vector<Light*> Light::allLights() {
+  return registry<Light>().live();
+}
+Light* Light::firstDirectional() {
+  for (Light* l : allLights()) {
+    if (l->type == LightType::Directional) return l;
+  }
+  return nullptr;
+}
+void Light::onEnable() {
+  registry<Light>().add(*this);
+}
+void Light::onDisable() {
+  registry<Light>().remove(*this);
+}
+
+// ---- Camera ----------------------------------------------------------------------------------
+
+void Camera::describe(Describe<Camera>& d) {
+  d.field("fieldOfView", &Camera::fieldOfView).range(1, 179);
+  d.field("nearClipPlane", &Camera::nearClipPlane).range(0.001, 100000);
+  d.field("farClipPlane", &Camera::farClipPlane).range(0.01, 1000000);
+  d.field("cullingMask", &Camera::cullingMask);
+  d.field("depth", &Camera::depth).range(-100, 100);
+  d.field("clearColor", &Camera::clearColor);
+  d.field("clearDepthOnly", &Camera::clearDepthOnly);
+}
+Camera* Camera::main() {
+  for (Camera* c : registry<Camera>().live()) {
+    if (c->object().compareTag("MainCamera")) return c;
+  }
+  return nullptr;
+}
+std::vector<Camera*> Camera::allCameras() {
+  auto cams = registry<Camera>().live();
+  std::stable_sort(cams.begin(), cams.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  return cams;
+}
+void Camera::onEnable() {
+  registry<Camera>().add(*this);
+}
+void Camera::onDisable() {
+  registry<Camera>().remove(*this);
+}
+
+// ---- MeshRenderer ----------------------------------------------------------------------------
+
+void MeshRenderer::describe(Describe<MeshRenderer>& d) {
+  d.field("mesh", &MeshRenderer::mesh);
+  d.field("model", &MeshRenderer::model);
+  d.field("materials", &MeshRenderer::materials);
+  d.field("castShadows", &MeshRenderer::castShadows);
+  d.field("receiveShadows", &MeshRenderer::receiveShadows);
+}
+std::vector<MeshRenderer*> MeshRenderer::allRenderers() {
+  return registry<MeshRenderer>().live();
+}
+void MeshRenderer::onEnable() {
+  registry<MeshRenderer>().add(*this);
+}
+void MeshRenderer::onDisable() {
+  registry<MeshRenderer>().remove(*this);
+}
+
+Material* MeshRenderer::writable(int materialIndex) {
+  if (materialIndex < 0) return nullptr;
+  if (materials.empty() && materialIndex == 0) materials.emplace_back();
+  if (static_cast<std::size_t>(materialIndex) >= materials.size()) return nullptr;
+  return &materials[materialIndex];
+}
+
+bool MeshRenderer::setColor(std::string_view property, Color value, int materialIndex) {
+  if (property != "_Color" && property != "_TintColor") return false;
+  Material* m = writable(materialIndex);
+  if (!m) return false;
+  m->color = value;
+  return true;
+}
+
+bool MeshRenderer::setFloat(std::string_view property, float value, int materialIndex) {
+  if (property != "_Alpha") return false;
+  Material* m = writable(materialIndex);
+  if (!m) return false;
+  m->alpha = clamp01(value);
+  return true;
+}
+
+bool MeshRenderer::setTexture(std::string_view property, const TextureRef& value,
+                              int materialIndex) {
+  if (property != "_MainTex") return false;
+  Material* m = writable(materialIndex);
+  if (!m) return false;
+  m->texture = value;
+  return true;
+}
+
+Color MeshRenderer::getColor(std::string_view, int materialIndex) const {
+  return materialFor(materialIndex).color;
+}
+
+float MeshRenderer::getFloat(std::string_view, int materialIndex) const {
+  return materialFor(materialIndex).alpha;
+}
+
+Material MeshRenderer::materialFor(int part) const {
+  if (materials.empty() || part < 0) return {};
+  return materials[std::min<std::size_t>(part, materials.size() - 1)];
+}
+
+// ---- render settings -------------------------------------------------------------------------
+
+RenderSettings& RenderSettings::active() {
+  static RenderSettings settings;
+  return settings;
+}
+
+void RenderSettingsSource::describe(Describe<RenderSettingsSource>& d) {
+  d.field("fog", &RenderSettingsSource::fog);
+  d.field("fogMode", &RenderSettingsSource::fogMode);
+  d.field("fogColor", &RenderSettingsSource::fogColor);
+  d.field("fogDensity", &RenderSettingsSource::fogDensity).range(0, 10);
+  d.field("fogStartDistance", &RenderSettingsSource::fogStartDistance).range(0, 100000);
+  d.field("fogEndDistance", &RenderSettingsSource::fogEndDistance).range(0, 100000);
+  d.field("ambientLight", &RenderSettingsSource::ambientLight);
+  d.field("skyColor", &RenderSettingsSource::skyColor);
+  d.field("skyTexture", &RenderSettingsSource::skyTexture);
+  d.op("apply", &RenderSettingsSource::apply);
+}
+
+RenderSettings RenderSettingsSource::values() const {
+  RenderSettings s;
+  s.fog = fog;
+  s.fogMode = fogMode;
+  s.fogColor = fogColor;
+  s.fogDensity = fogDensity;
+  s.fogStartDistance = fogStartDistance;
+  s.fogEndDistance = fogEndDistance;
+  s.ambientLight = ambientLight;
+  s.skyColor = skyColor;
+  s.skyTexture = skyTexture;
+  return s;
+}
+
+}  // namespace wf

@@ -1,0 +1,44 @@
+#include "engine/scene/scene_systems.h"
+
+#include <memory>
+
+#include "engine/animation/animator_component.h"
+#include "engine/content/content_library.h"
+#include "engine/particles/particle_emitter.h"
+#include "engine/scene/model_asset.h"
+#include "engine/scene/scene_components.h"
+#include "engine/terrain/terrain_component.h"
+
+namespace wf {
+
+void AnimationSystem::animate(float dt) {
+  for (Animator* a : Animator::liveAnimators())
+    a->animate(dt);
+}
+
+void ParticleUpdateSystem::animate(float dt) {
+  for (ParticleEmitter* e : ParticleEmitter::liveEmitters())
+    e->step(dt);
+}
+
+void installSceneSystems(Engine& engine) {
+  engine.ownSystem(std::make_unique<AnimationSystem>());
+  engine.ownSystem(std::make_unique<ParticleUpdateSystem>());
+}
+
+void registerSceneComponents() {
+  auto& r = ClassRegistry::global();
+  r.add<Animator>();
+  r.add<ParticleEmitter>();
+  r.add<TerrainComponent>();
+  r.add<Light>();
+  r.add<Camera>();
+  r.add<MeshRenderer>();
+  r.add<RenderSettingsSource>();
+  registerAssetChecker(AnimatorAsset::kKind, checkAnimatorFile);
+  registerAssetChecker(TerrainAsset::kKind, checkTerrainFile);
+  registerAssetChecker(ModelAsset::kKind, checkModelFile);
+  registerAssetChecker(TextureAsset::kKind, checkTextureFile);
+}
+
+}  // namespace wf

@@ -1,0 +1,23 @@
+// The frame's animation step: every live animator, then every live particle emitter, advanced by
+// the frame's game time (so a time scale of 0 holds them) after the timed routines.
+#pragma once
+
+#include "engine/runtime/engine.h"
+
+namespace wf {
+
+class AnimationSystem final : public EngineSystem {
+ public:
+  void animate(float dt) override;
+};
+
+class ParticleUpdateSystem final : public EngineSystem {
+ public:
+  void animate(float dt) override;
+};
+
+// Adds both to the engine, animators first: an emitter on an animated object emits from where
+// the animation put it.
+void installSceneSystems(Engine& engine);
+
+}  // namespace wf
