@@ -9,6 +9,7 @@
 #include "engine/scene/scene_components.h"
 #include "engine/scene/scene_systems.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
 
 namespace wf {
 
@@ -22,6 +23,7 @@ void registerAllComponents() {
 void installEngineSystems(Engine& engine) {
   engine.ownSystem(std::make_unique<AudioSystem>(engine));
   installSceneSystems(engine);
+  engine.ownSystem(std::make_unique<UiSystem>(engine));
 }
 
 }  // namespace wf

@@ -7,6 +7,7 @@
 #include "engine/core/event_list.h"
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "engine/ui/widgets.h"
 
 namespace wf {
 namespace {
@@ -164,7 +165,9 @@ bool InputScript::apply(Engine& engine) {
   std::erase_if(active_, [&](const Active& a) {
     bool over = a.releaseFrame ? t.frameCount >= a.releaseFrame : now + 1e-9 >= a.until;
     if (!over) return false;
-    if (a.pointerTarget) {
+    if (a.pointer >= 0) {
+      engine.pointers().pointerUp(a.pointer, a.point);
+    } else if (a.pointerTarget) {
       engine.pointers().release(a.pointerTarget, true);
     } else if (a.isAxis) {
       input.setAxisSource(a.control, kScriptSource, 0);
@@ -196,8 +199,22 @@ bool InputScript::fire(Engine& engine, Event& e, double now) {
   };
   switch (e.kind) {
     case Kind::Tap: {
+      // A tap lands where a finger would: the centre of the object's rectangle, or of the GUI
+      // button with that text; an object with no rectangle is pressed directly.
+      PointerRouter* router = engine.pointers().router();
       SceneObject* target = world.findObject(e.name);
-      if (!target) return fail("no active object named \"" + e.name + "\" to tap");
+      std::optional<Vec2> at;
+      if (router && target && target->getComponent<UiRect>()) at = router->tapPoint(*target);
+      if (router && !target) at = router->guiButtonPoint(e.name);
+      if (at) {
+        int pointer = PointerEvents::kFirstScripted + static_cast<int>(e.index);
+        engine.pointers().pointerDown(pointer, *at);
+        active_.push_back({e.name, false, 0, frame + 1, {}, pointer, *at});
+        return true;
+      }
+      if (!target)
+        return fail("no active object named \"" + e.name +
+                    "\" nor a GUI button with that text to tap");
       engine.pointers().press(target->handle());
       active_.push_back({e.name, false, 0, frame + 1, target->handle()});
       return true;

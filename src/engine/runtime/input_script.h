@@ -1,6 +1,7 @@
 // Scripted input for headless runs and tests: {"events": [...]}, each event with "at" (seconds
 // of run time at the start of a frame) or "frame" (frames count from 1), and one action:
-// "tap", "hold" + "for", "axis" + "value" + "for", "key", "invoke", "focus".
+// "tap", "hold" + "for", "axis" + "value" + "for", "key", "invoke", "focus". A tap names an
+// object, or the text of a GUI button when no object has that name.
 #pragma once
 
 #include <filesystem>
@@ -46,6 +47,8 @@ class InputScript {
     double until;                // run time at which the hold ends
     std::uint64_t releaseFrame;  // for taps and keys: the frame that releases
     ObjectHandle pointerTarget;
+    int pointer = -1;  // a tap at a screen position: the pointer to release there
+    Vec2 point{};
   };
   bool fire(Engine& engine, Event& e, double now);
 

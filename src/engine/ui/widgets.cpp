@@ -55,6 +55,11 @@ void Slider::setValue(float v) {
   onValueChanged.raise();
 }
 
+void Slider::pointerDrag(Vec2 normalized) {
+  if (!acceptsPointer()) return;
+  setNormalizedValue(clamp01(normalized.x));
+}
+
 float Slider::normalizedValue() const {
   if (maxValue == minValue) return 0;
   return (value - minValue) / (maxValue - minValue);

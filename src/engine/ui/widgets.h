@@ -71,6 +71,9 @@ class Slider : public PointerTarget {
   EventList onValueChanged;
 
   static void describe(Describe<Slider>& d);
+  bool acceptsPointer() const override { return interactable && isActiveAndEnabled(); }
+  // The value follows the pointer across the slider's rectangle, left to right.
+  void pointerDrag(Vec2 normalized) override;
   // Clamps to the range and raises onValueChanged when the value changes.
   void setValue(float v);
   void setNormalizedValue(float t) { setValue(minValue + (maxValue - minValue) * t); }

@@ -1,0 +1,204 @@
+// Layout on different screens, which target a pointer reaches, and what a press does.
+#include <functional>
+
+#include "ui_fixture.h"
+
+namespace wf::test {
+namespace {
+
+struct ScreenCase {
+  Vec2 screen;
+  ScreenRect corner;  // 100x50 button 10 px from the top-right corner
+  ScreenRect bar;     // full width less 10 px margins, 40 px high, 10 px above the bottom
+};
+
+class LayoutOnScreens : public UiScene, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(LayoutOnScreens, AnchorsFollowTheScreenAndOffsetsScaleWithItsHeight) {
+  const ScreenCase& c = GetParam();
+  SceneObject& root = canvas("Canvas");
+  SceneObject& corner = world.createObject("Corner", &root);
+  UiRect& cr = corner.addComponent<UiRect>();
+  cr.anchorMin = cr.anchorMax = {1, 1};
+  cr.offsetMin = {-110, -60};
+  cr.offsetMax = {-10, -10};
+  SceneObject& bar = world.createObject("Bar", &root);
+  UiRect& br = bar.addComponent<UiRect>();
+  br.anchorMin = {0, 0};
+  br.anchorMax = {1, 0};
+  br.offsetMin = {10, 10};
+  br.offsetMax = {-10, 50};
+  SceneObject& fill = world.createObject("Fill", &bar);  // no UiRect: fills the bar
+
+  layout.setScreenSize(c.screen);
+  layOut();
+  ASSERT_NE(layout.find(corner), nullptr);
+  EXPECT_EQ(layout.find(root)->rect, (ScreenRect{0, 0, c.screen.x, c.screen.y}));
+  EXPECT_EQ(layout.find(corner)->rect, c.corner);
+  EXPECT_EQ(layout.find(bar)->rect, c.bar);
+  EXPECT_EQ(layout.find(fill)->rect, c.bar);
+  // The one-object path used by scripted taps agrees with the full pass.
+  EXPECT_EQ(layout.rectOf(fill), c.bar);
+  EXPECT_EQ(layout.rectOf(corner), c.corner);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ui, LayoutOnScreens,
+    ::testing::Values(
+        ScreenCase{{1280, 720}, {1170, 10, 100, 50}, {10, 670, 1260, 40}},
+        // Twice as wide, 1.5 times as high: offsets grow by 1.5, anchors take the width.
+        ScreenCase{{2560, 1080}, {2395, 15, 150, 75}, {15, 1005, 2530, 60}}));
+
+// Two overlapping buttons, "Under" first, "Over" its later sibling; the test's change decides
+// which one a press in the overlap reaches.
+struct HitCase {
+  const char* name;
+  std::function<void(UiScene&, SceneObject& canvas, Button& over)> change;
+  const char* expected;  // object that takes the press; null: nothing does
+};
+
+class HitOrder : public UiScene, public ::testing::WithParamInterface<HitCase> {};
+
+TEST_P(HitOrder, TopmostAcceptingTargetTakesThePress) {
+  SceneObject& root = canvas("Canvas");
+  button("Under", root, {100, 100, 200, 100});
+  Button& over = button("Over", root, {150, 120, 200, 100});
+  GetParam().change(*this, root, over);
+  layOut();
+  PointerTarget* hit = pointer.hitTest({200, 150});
+  if (!GetParam().expected) {
+    EXPECT_EQ(hit, nullptr);
+  } else {
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->object().name(), GetParam().expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ui, HitOrder,
+    ::testing::Values(
+        HitCase{"LaterSiblingOnTop", [](UiScene&, SceneObject&, Button&) {}, "Over"},
+        HitCase{"InactiveSkipped",
+                [](UiScene&, SceneObject&, Button& b) { b.object().setActive(false); }, "Under"},
+        HitCase{"NonInteractableSkipped",
+                [](UiScene&, SceneObject&, Button& b) { b.interactable = false; }, "Under"},
+        HitCase{"ImageBlocksBelow",
+                [](UiScene& s, SceneObject& c, Button&) {
+                  s.box("Panel", c, {0, 0, 640, 360}).addComponent<Image>();
+                },
+                nullptr},
+        HitCase{"ImageNotRaycastLetsThrough",
+                [](UiScene& s, SceneObject& c, Button&) {
+                  s.box("Panel", c, {0, 0, 640, 360}).addComponent<Image>().raycastTarget = false;
+                },
+                "Over"},
+        HitCase{"ChildImageHandsPressToItsButton",
+                [](UiScene& s, SceneObject&, Button& b) {
+                  s.world.createObject("Label", &b.object()).addComponent<Image>();
+                },
+                "Over"},
+        HitCase{"HigherSortingCanvasOnTopWhateverItsSceneOrder",
+                [](UiScene& s, SceneObject&, Button&) {
+                  SceneObject& top = s.canvas("Popup", 5);
+                  s.button("PopupButton", top, {190, 140, 20, 20});
+                },
+                "PopupButton"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(UiScene, ClickFiresOncePerPressAndOnlyWhenReleasedOverTheButton) {
+  SceneObject& root = canvas("Canvas");
+  Button& b = button("Ok", root, {100, 100, 200, 100});
+  Button& other = button("Other", root, {400, 100, 100, 100});
+  layOut();
+  click({150, 150});
+  EXPECT_EQ(b.clicks, 1);
+  EXPECT_FALSE(b.pressed);
+
+  pointer.down(PointerEvents::kMouse, {150, 150});
+  EXPECT_TRUE(b.pressed);
+  pointer.move(PointerEvents::kMouse, {500, 500});
+  pointer.up(PointerEvents::kMouse, {500, 500});  // slid off before letting go
+  EXPECT_EQ(b.clicks, 1);
+  EXPECT_FALSE(b.pressed);
+
+  pointer.down(PointerEvents::kMouse, {500, 500});  // pressed elsewhere, released over it
+  pointer.up(PointerEvents::kMouse, {150, 150});
+  EXPECT_EQ(b.clicks, 1);
+
+  // Two fingers on two buttons, let go in the other order: each press clicks its own button.
+  pointer.down(PointerEvents::kFirstTouch, {120, 120});
+  pointer.down(PointerEvents::kFirstTouch + 1, {450, 150});
+  pointer.up(PointerEvents::kFirstTouch, {120, 120});
+  EXPECT_TRUE(other.pressed);
+  pointer.up(PointerEvents::kFirstTouch + 1, {450, 150});
+  EXPECT_EQ(b.clicks, 2);
+  EXPECT_EQ(other.clicks, 1);
+}
+
+TEST_F(UiScene, ButtonColoursItsTargetImageByState) {
+  SceneObject& root = canvas("Canvas");
+  Button& b = button("Ok", root, {100, 100, 200, 100});
+  Image& img = b.object().addComponent<Image>();
+  b.targetGraphic = Handle<Image>(img);
+  layOut();
+  pointer.move(PointerEvents::kMouse, {150, 150});
+  pointer.updateHover();
+  b.applyColors();
+  EXPECT_EQ(img.color, b.highlightedColor);
+  pointer.down(PointerEvents::kMouse, {150, 150});
+  b.applyColors();
+  EXPECT_EQ(img.color, b.pressedColor);
+  pointer.up(PointerEvents::kMouse, {150, 150});
+  pointer.move(PointerEvents::kMouse, {900, 600});
+  pointer.updateHover();
+  b.applyColors();
+  EXPECT_EQ(img.color, b.normalColor);
+  b.interactable = false;
+  b.applyColors();
+  EXPECT_EQ(img.color, b.disabledColor);
+}
+
+TEST_F(UiScene, SliderFollowsTheDragAndRaisesValueChanged) {
+  SceneObject& root = canvas("Canvas");
+  Button& counter = button("Counter", root, {0, 600, 10, 10});  // counts onValueChanged
+  SceneObject& so = box("Volume", root, {100, 300, 200, 20});
+  Slider& s = so.addComponent<Slider>();
+  s.value = 0;
+  s.onValueChanged.add({counter.object().handle(), "Button", "click", {}});
+  layOut();
+
+  pointer.down(PointerEvents::kMouse, {150, 310});
+  EXPECT_FLOAT_EQ(s.value, 0.25f);
+  EXPECT_EQ(counter.clicks, 1);
+  pointer.move(PointerEvents::kMouse, {250, 400});  // off the slider vertically still drags
+  EXPECT_FLOAT_EQ(s.value, 0.75f);
+  pointer.move(PointerEvents::kMouse, {900, 310});
+  EXPECT_FLOAT_EQ(s.value, 1.0f);
+  pointer.move(PointerEvents::kMouse, {950, 310});  // no change, no event
+  EXPECT_EQ(counter.clicks, 3);
+  pointer.up(PointerEvents::kMouse, {950, 310});
+  pointer.move(PointerEvents::kMouse, {100, 310});  // released: moving does nothing
+  EXPECT_FLOAT_EQ(s.value, 1.0f);
+
+  s.interactable = false;
+  pointer.down(PointerEvents::kMouse, {110, 310});
+  EXPECT_FLOAT_EQ(s.value, 1.0f);
+}
+
+TEST_F(UiScene, GuiBoxesOfTheLastPassCoverTheCanvases) {
+  SceneObject& root = canvas("Canvas");
+  Button& b = button("Hud", root, {100, 100, 200, 100});
+  layOut();
+  GuiContext::install(&gui);
+  gui.beginPass();
+  gui::box({0, 0, 640, 360});
+  click({150, 150});
+  EXPECT_EQ(b.clicks, 0);
+  gui.beginPass();  // the menu closed: nothing drawn
+  click({150, 150});
+  EXPECT_EQ(b.clicks, 1);
+  GuiContext::install(nullptr);
+}
+
+}  // namespace
+}  // namespace wf::test
