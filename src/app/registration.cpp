@@ -5,6 +5,7 @@
 #include "demo/demo_components.h"
 #include "engine/audio/audio_components.h"
 #include "engine/audio/audio_system.h"
+#include "engine/input/touch_controls.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_components.h"
 #include "engine/scene/scene_systems.h"
@@ -17,6 +18,7 @@ void registerAllComponents() {
   registerUiComponents();
   registerAudioComponents();
   registerSceneComponents();
+  registerTouchControls();
   registerDemoComponents();
 }
 

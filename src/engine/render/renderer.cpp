@@ -531,6 +531,7 @@ void Renderer::draw(int width, int height) {
       // Sky behind everything.
       glDepthMask(GL_FALSE);
       glDisable(GL_DEPTH_TEST);
+      glDisable(GL_CULL_FACE);
       glUseProgram(d.skyProgram);
       Mat4 inv = vp.inverse();
       glUniformMatrix4fv(d.skyInvViewProj, 1, GL_FALSE, inv.m.data());
@@ -542,6 +543,7 @@ void Renderer::draw(int width, int height) {
       glUniform3f(d.skyGround, ground.x, ground.y, ground.z);
       glBindVertexArray(d.emptyVao);
       glDrawArrays(GL_TRIANGLES, 0, 3);
+      glEnable(GL_CULL_FACE);
       glEnable(GL_DEPTH_TEST);
       glDepthMask(GL_TRUE);
     }

@@ -1,9 +1,6 @@
 #include "engine/render/window.h"
 
 #include <SDL.h>
-#include <backends/imgui_impl_opengl3.h>
-#include <backends/imgui_impl_sdl.h>
-#include <imgui.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -94,18 +91,10 @@ struct ControllerCloser {
 struct Window::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
-  ImGuiContext* gui = nullptr;
-  bool ownsGui = false;
-  bool guiFrameOpen = false;
   std::map<SDL_JoystickID, std::unique_ptr<SDL_GameController, ControllerCloser>> pads;
 
   ~Impl() {
     pads.clear();
-    if (gui) {
-      ImGui_ImplOpenGL3_Shutdown();
-      ImGui_ImplSDL2_Shutdown();
-      if (ownsGui) ImGui::DestroyContext(gui);
-    }
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
@@ -152,22 +141,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   SDL_GL_MakeCurrent(impl->window, impl->context);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
 
-  // The UI may already have made the ImGui context (it lays out headless runs too).
-  impl->gui = ImGui::GetCurrentContext();
-  if (!impl->gui) {
-    impl->gui = ImGui::CreateContext();
-    impl->ownsGui = true;
-  }
-  ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside the game
-  ImGui_ImplSDL2_InitForOpenGL(impl->window, impl->context);
-  ImGui_ImplOpenGL3_Init("#version 330 core");
   return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
 void Window::pollEvents(WindowEvents& sink) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    ImGui_ImplSDL2_ProcessEvent(&e);
     switch (e.type) {
       case SDL_QUIT:
         sink.closeRequested();
@@ -282,21 +261,6 @@ void Window::toggleFullscreen() {
 void Window::setCursor(bool locked, bool visible) {
   SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
   SDL_ShowCursor(visible && !locked ? SDL_ENABLE : SDL_DISABLE);
-}
-
-void Window::beginGui(float dt) {
-  ImGui::GetIO().DeltaTime = dt > 0 ? dt : 1.0f / 60.0f;
-  ImGui_ImplOpenGL3_NewFrame();
-  ImGui_ImplSDL2_NewFrame();
-  ImGui::NewFrame();
-  impl_->guiFrameOpen = true;
-}
-
-void Window::endGui() {
-  if (!impl_->guiFrameOpen) return;
-  impl_->guiFrameOpen = false;
-  ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 void Window::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {

@@ -1,6 +1,5 @@
-// The desktop window: SDL2 with an OpenGL 3.3 core context, high-DPI aware and resizable, plus
-// the Dear ImGui platform and renderer backends the GUI pass draws through. Device events come
-// out as readable input names, so nothing past this file sees SDL.
+// The desktop window: SDL2 with an OpenGL 3.3 core context, high-DPI aware and resizable. Device
+// events come out as readable input names, so nothing past this file sees SDL.
 #pragma once
 
 #include <cstdint>
@@ -51,9 +50,6 @@ class Window {
   int drawableHeight() const;
   void toggleFullscreen();
   void setCursor(bool locked, bool visible);
-  // Is the ImGui frame open between these two calls.
-  void beginGui(float dt);
-  void endGui();
   // The frame just drawn, top row first, 4 bytes a pixel; read before present().
   void readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
   void present();
