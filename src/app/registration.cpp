@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "demo/demo_components.h"
+#include "demo/visual_counter.h"
 #include "engine/audio/audio_components.h"
 #include "engine/audio/audio_system.h"
 #include "engine/input/touch_controls.h"
@@ -20,6 +21,7 @@ void registerAllComponents() {
   registerSceneComponents();
   registerTouchControls();
   registerDemoComponents();
+  registerVisualCounter();
 }
 
 void installEngineSystems(Engine& engine) {

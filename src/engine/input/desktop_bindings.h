@@ -49,8 +49,9 @@ class DesktopInput {
   // Focus loss: nothing stays held.
   void releaseAll();
 
-  // Look axis units per pixel of mouse motion.
-  float mouseSensitivity = 0.1f;
+  // Look axis units per pixel of mouse motion. The input server clamps axes to -1..1, so this
+  // also sets the fastest turn per frame (20 pixels).
+  float mouseSensitivity = 0.05f;
 
  private:
   Input& input_;
