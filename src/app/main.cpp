@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/registration.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_system.h"
 #include "engine/render/window_system.h"
 #include "engine/runtime/dump.h"
 #include "engine/runtime/engine.h"
@@ -84,7 +85,19 @@ int main(int argc, char** argv) {
   wf::ScriptedInputSystem scriptSystem(engine, script);
   if (scripted) engine.addSystem(scriptSystem);
   wf::installEngineSystems(engine);
-  if (window) window->attachUi(wf::UiSystem::current());
+  if (window) {
+    window->attachUi(wf::UiSystem::current());
+    // The physics layer's debug lines (shown with F3).
+    window->renderer().setLineSource(
+        [lines = std::vector<wf::DebugLine>()](std::vector<wf::RenderLine>& out) mutable {
+          wf::PhysicsSystem* physics = wf::PhysicsSystem::current();
+          if (!physics) return;
+          lines.clear();
+          physics->collectDebugLines(lines);
+          for (const wf::DebugLine& l : lines)
+            out.push_back({l.from, l.to, l.color});
+        });
+  }
   if (!engine.start(error)) return fail(error, 1);
 
   if (cl.headless) {

@@ -7,6 +7,9 @@
 #include "engine/audio/audio_components.h"
 #include "engine/audio/audio_system.h"
 #include "engine/input/touch_controls.h"
+#include "engine/navigation/nav_agent.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_system.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_components.h"
 #include "engine/scene/scene_systems.h"
@@ -20,13 +23,19 @@ void registerAllComponents() {
   registerAudioComponents();
   registerSceneComponents();
   registerTouchControls();
+  registerPhysicsComponents();
+  registerNavigationComponents();
   registerDemoComponents();
   registerVisualCounter();
 }
 
 void installEngineSystems(Engine& engine) {
-  engine.ownSystem(std::make_unique<AudioSystem>(engine));
+  // Physics first: the navigation system follows its recentring and adds to its debug lines.
+  engine.ownSystem(std::make_unique<PhysicsSystem>(engine));
+  engine.ownSystem(std::make_unique<NavigationSystem>(engine));
   installSceneSystems(engine);
+  engine.ownSystem(std::make_unique<AudioSystem>(engine));
+  // Input-phase systems that switch UI objects go before the UI system.
   engine.ownSystem(std::make_unique<UiSystem>(engine));
 }
 

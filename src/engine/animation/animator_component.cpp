@@ -90,6 +90,7 @@ void Animator::describe(Describe<Animator>& d) {
   d.op("setTrigger", &Animator::opSetTrigger);
   d.op("resetTrigger", &Animator::opResetTrigger);
   d.op("play", &Animator::opPlay);
+  d.op("setSpeed", &Animator::setSpeed);
 }
 
 std::vector<Animator*> Animator::liveAnimators() {

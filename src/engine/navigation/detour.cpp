@@ -253,6 +253,21 @@ bool NavMesh::raycast(Vec3 from, Vec3 to, Vec3* hit) const {
   return false;
 }
 
+void NavMesh::debugEdges(std::vector<Vec3>& out) const {
+  const dtMeshTile* t = impl_->tile();
+  if (!t || !t->header) return;
+  for (int p = 0; p < t->header->polyCount; ++p) {
+    const dtPoly& poly = t->polys[p];
+    if (poly.getType() != DT_POLYTYPE_GROUND) continue;
+    for (int v = 0; v < poly.vertCount; ++v) {
+      const float* a = &t->verts[poly.verts[v] * 3];
+      const float* b = &t->verts[poly.verts[(v + 1) % poly.vertCount] * 3];
+      out.push_back(impl_->toWorld({a[0], a[1], a[2]}));
+      out.push_back(impl_->toWorld({b[0], b[1], b[2]}));
+    }
+  }
+}
+
 void NavMesh::shiftOrigin(Vec3 offset) {
   impl_->shift += offset;
 }

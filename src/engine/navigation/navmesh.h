@@ -94,6 +94,9 @@ class NavMesh {
   // blocks it. (True: the whole segment is walkable.)
   bool raycast(Vec3 from, Vec3 to, Vec3* hit = nullptr) const;
 
+  // Polygon outlines in world space, two points per edge (debug drawing).
+  void debugEdges(std::vector<Vec3>& out) const;
+
   // The world was recentred: what was at `offset` is now at the origin. Crowds on this mesh follow.
   void shiftOrigin(Vec3 offset);
   Vec3 originShift() const;

@@ -268,7 +268,7 @@ struct Renderer::Impl {
   GLuint emptyVao = 0;
   GLuint dynVao = 0, dynVbo = 0;
   std::size_t dynCapacity = 0;
-  std::map<PrimitiveShape, GpuMesh> primitives;
+  std::map<MeshPrimitive, GpuMesh> primitives;
   std::unordered_map<std::string, std::vector<GpuModelPart>> models;
   std::unordered_map<std::string, GLuint> textures;
   std::function<void(std::vector<RenderLine>&)> lineSource;
@@ -302,7 +302,7 @@ struct Renderer::Impl {
     glDeleteBuffers(1, &dynVbo);
   }
 
-  const GpuMesh* primitive(PrimitiveShape shape) {
+  const GpuMesh* primitive(MeshPrimitive shape) {
     auto it = primitives.find(shape);
     if (it == primitives.end()) it = primitives.emplace(shape, upload(primitiveMesh(shape))).first;
     return it->second.indexCount ? &it->second : nullptr;
@@ -581,7 +581,7 @@ void Renderer::draw(int width, int height) {
           if (m.texture.path.empty()) m.texture.path = parts[i].texture;
           add(&parts[i].mesh, m);
         }
-      } else if (mr->mesh != PrimitiveShape::None) {
+      } else if (mr->mesh != MeshPrimitive::None) {
         add(d.primitive(mr->mesh), mr->materialFor(0));
       }
     }

@@ -35,11 +35,16 @@ class LiveList {
     });
     return out;
   }
-  T* first() {
+  // The first live member that `pred` accepts, without building a list.
+  template <class Pred>
+  T* findFirst(Pred pred) {
     for (const Handle<T>& h : items_) {
-      if (T* c = h.get(); c && c->isActiveAndEnabled()) return c;
+      if (T* c = h.get(); c && c->isActiveAndEnabled() && pred(*c)) return c;
     }
     return nullptr;
+  }
+  T* first() {
+    return findFirst([](const T&) { return true; });
   }
 
  private:

@@ -137,47 +137,47 @@ MeshData plane() {
 
 }  // namespace
 
-std::string_view primitiveShapeName(PrimitiveShape shape) {
+std::string_view meshPrimitiveName(MeshPrimitive shape) {
   switch (shape) {
-    case PrimitiveShape::None:
+    case MeshPrimitive::None:
       return "none";
-    case PrimitiveShape::Box:
+    case MeshPrimitive::Box:
       return "box";
-    case PrimitiveShape::Sphere:
+    case MeshPrimitive::Sphere:
       return "sphere";
-    case PrimitiveShape::Capsule:
+    case MeshPrimitive::Capsule:
       return "capsule";
-    case PrimitiveShape::Cylinder:
+    case MeshPrimitive::Cylinder:
       return "cylinder";
-    case PrimitiveShape::Plane:
+    case MeshPrimitive::Plane:
       return "plane";
   }
   return "none";
 }
 
-MeshData makePrimitiveMesh(PrimitiveShape shape) {
+MeshData makePrimitiveMesh(MeshPrimitive shape) {
   switch (shape) {
-    case PrimitiveShape::None:
+    case MeshPrimitive::None:
       return {};
-    case PrimitiveShape::Box:
+    case MeshPrimitive::Box:
       return box();
-    case PrimitiveShape::Sphere:
+    case MeshPrimitive::Sphere:
       return roundBody(0);
-    case PrimitiveShape::Capsule:
+    case MeshPrimitive::Capsule:
       return roundBody(0.5f);
-    case PrimitiveShape::Cylinder:
+    case MeshPrimitive::Cylinder:
       return cylinder();
-    case PrimitiveShape::Plane:
+    case MeshPrimitive::Plane:
       return plane();
   }
   return {};
 }
 
-const MeshData& primitiveMesh(PrimitiveShape shape) {
+const MeshData& primitiveMesh(MeshPrimitive shape) {
   static const std::array<MeshData, 6> meshes{
-      makePrimitiveMesh(PrimitiveShape::None),     makePrimitiveMesh(PrimitiveShape::Box),
-      makePrimitiveMesh(PrimitiveShape::Sphere),   makePrimitiveMesh(PrimitiveShape::Capsule),
-      makePrimitiveMesh(PrimitiveShape::Cylinder), makePrimitiveMesh(PrimitiveShape::Plane)};
+      makePrimitiveMesh(MeshPrimitive::None),     makePrimitiveMesh(MeshPrimitive::Box),
+      makePrimitiveMesh(MeshPrimitive::Sphere),   makePrimitiveMesh(MeshPrimitive::Capsule),
+      makePrimitiveMesh(MeshPrimitive::Cylinder), makePrimitiveMesh(MeshPrimitive::Plane)};
   return meshes[static_cast<std::size_t>(shape)];
 }
 

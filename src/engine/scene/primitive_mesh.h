@@ -10,9 +10,9 @@
 
 namespace wf {
 
-enum class PrimitiveShape { None, Box, Sphere, Capsule, Cylinder, Plane };
+enum class MeshPrimitive { None, Box, Sphere, Capsule, Cylinder, Plane };
 
-std::string_view primitiveShapeName(PrimitiveShape shape);
+std::string_view meshPrimitiveName(MeshPrimitive shape);
 
 struct MeshData {
   std::vector<Vec3> positions;
@@ -27,8 +27,8 @@ struct MeshData {
 // Sizes as designers expect them: a unit box and a sphere of diameter 1 centred on the origin;
 // a capsule and a cylinder of diameter 1 and height 2 along Y; a 10 x 10 plane facing +Y.
 // None gives an empty mesh.
-MeshData makePrimitiveMesh(PrimitiveShape shape);
+MeshData makePrimitiveMesh(MeshPrimitive shape);
 // The same, built once per shape for the whole run.
-const MeshData& primitiveMesh(PrimitiveShape shape);
+const MeshData& primitiveMesh(MeshPrimitive shape);
 
 }  // namespace wf

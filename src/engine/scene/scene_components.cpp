@@ -15,12 +15,12 @@ constexpr std::array<EnumName<LightType>, 3> kLightTypes{{{"directional", LightT
 constexpr std::array<EnumName<FogMode>, 3> kFogModes{{{"linear", FogMode::Linear},
                                                       {"exponential", FogMode::Exponential},
                                                       {"exp2", FogMode::ExponentialSquared}}};
-constexpr std::array<EnumName<PrimitiveShape>, 6> kShapes{{{"none", PrimitiveShape::None},
-                                                           {"box", PrimitiveShape::Box},
-                                                           {"sphere", PrimitiveShape::Sphere},
-                                                           {"capsule", PrimitiveShape::Capsule},
-                                                           {"cylinder", PrimitiveShape::Cylinder},
-                                                           {"plane", PrimitiveShape::Plane}}};
+constexpr std::array<EnumName<MeshPrimitive>, 6> kShapes{{{"none", MeshPrimitive::None},
+                                                           {"box", MeshPrimitive::Box},
+                                                           {"sphere", MeshPrimitive::Sphere},
+                                                           {"capsule", MeshPrimitive::Capsule},
+                                                           {"cylinder", MeshPrimitive::Cylinder},
+                                                           {"plane", MeshPrimitive::Plane}}};
 
 template <class T>
 LiveList<T>& registry() {
@@ -45,16 +45,16 @@ bool FieldCodec<FogMode>::read(const Json& j, FogMode& out, ReadContext& ctx, co
 Json FieldCodec<FogMode>::write(const FogMode& v) {
   return writeEnum<FogMode>(v, kFogModes);
 }
-bool FieldCodec<PrimitiveShape>::read(const Json& j, PrimitiveShape& out, ReadContext& ctx,
+bool FieldCodec<MeshPrimitive>::read(const Json& j, MeshPrimitive& out, ReadContext& ctx,
                                       const FieldInfo&) {
   if (j.is_null()) {
-    out = PrimitiveShape::None;
+    out = MeshPrimitive::None;
     return true;
   }
-  return readEnum<PrimitiveShape>(j, out, ctx, kShapes);
+  return readEnum<MeshPrimitive>(j, out, ctx, kShapes);
 }
-Json FieldCodec<PrimitiveShape>::write(const PrimitiveShape& v) {
-  return v == PrimitiveShape::None ? Json(nullptr) : writeEnum<PrimitiveShape>(v, kShapes);
+Json FieldCodec<MeshPrimitive>::write(const MeshPrimitive& v) {
+  return v == MeshPrimitive::None ? Json(nullptr) : writeEnum<MeshPrimitive>(v, kShapes);
 }
 
 bool FieldCodec<Material>::read(const Json& j, Material& out, ReadContext& ctx,
@@ -105,10 +105,8 @@ std::vector<Light*> Light::allLights() {
   return registry<Light>().live();
 }
 Light* Light::firstDirectional() {
-  for (Light* l : allLights()) {
-    if (l->type == LightType::Directional) return l;
-  }
-  return nullptr;
+  return registry<Light>().findFirst(
+      [](const Light& l) { return l.type == LightType::Directional; });
 }
 void Light::onEnable() {
   registry<Light>().add(*this);
@@ -129,10 +127,8 @@ void Camera::describe(Describe<Camera>& d) {
   d.field("clearDepthOnly", &Camera::clearDepthOnly);
 }
 Camera* Camera::main() {
-  for (Camera* c : registry<Camera>().live()) {
-    if (c->object().compareTag("MainCamera")) return c;
-  }
-  return nullptr;
+  return registry<Camera>().findFirst(
+      [](const Camera& c) { return c.object().compareTag("MainCamera"); });
 }
 std::vector<Camera*> Camera::allCameras() {
   auto cams = registry<Camera>().live();

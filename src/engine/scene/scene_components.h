@@ -25,10 +25,10 @@ struct FieldCodec<FogMode> {
   static Json write(const FogMode& v);
 };
 template <>
-struct FieldCodec<PrimitiveShape> {
+struct FieldCodec<MeshPrimitive> {
   // "box" | "sphere" | "capsule" | "cylinder" | "plane"; null or "none" for no primitive
-  static bool read(const Json& j, PrimitiveShape& out, ReadContext& ctx, const FieldInfo& f);
-  static Json write(const PrimitiveShape& v);
+  static bool read(const Json& j, MeshPrimitive& out, ReadContext& ctx, const FieldInfo& f);
+  static Json write(const MeshPrimitive& v);
 };
 
 class Light : public Component {
@@ -95,7 +95,7 @@ class MeshRenderer : public Component {
  public:
   static constexpr std::string_view kClassName = "MeshRenderer";
 
-  PrimitiveShape mesh = PrimitiveShape::None;  // drawn when no model is set
+  MeshPrimitive mesh = MeshPrimitive::None;  // drawn when no model is set
   ModelRef model;
   std::vector<Material> materials;  // one per model part; the last repeats
   bool castShadows = true;

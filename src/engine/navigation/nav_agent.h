@@ -1,0 +1,159 @@
+// Navigation for game code: the level's mesh, built from its static colliders when a scene loads
+// (cached per level), the agents that walk it, and the queries. Without a mesh agents report
+// off-mesh and stand still; nothing fails.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/reflection.h"
+#include "engine/navigation/crowd.h"
+#include "engine/navigation/navmesh.h"
+#include "engine/physics/physics_types.h"
+#include "engine/runtime/engine.h"
+
+namespace wf {
+
+class NavigationSystem;
+
+// Build settings of a scene's navigation mesh (one per scene; defaults without it).
+class NavMeshSettings : public Component {
+ public:
+  static constexpr std::string_view kClassName = "NavMeshSettings";
+  float agentRadius = 0.5f;
+  float agentHeight = 2.0f;
+  float agentClimb = 0.4f;
+  float agentMaxSlope = 45.0f;
+  float cellSize = 0.3f;
+  float cellHeight = 0.2f;
+  std::vector<int> excludeLayers;  // colliders on these layers are not walked on
+
+  static void describe(Describe<NavMeshSettings>& d);
+  NavBuildSettings buildSettings() const;
+};
+
+// Walks its object over the navigation mesh toward a destination, turning it toward where it goes.
+class NavMeshAgent : public Component {
+ public:
+  static constexpr std::string_view kClassName = "NavMeshAgent";
+  // designer
+  float speed = 3.5f;
+  float acceleration = 8.0f;
+  float angularSpeed = 120.0f;  // degrees/s
+  float stoppingDistance = 0;
+  float radius = 0.5f;
+  float height = 2.0f;
+  int avoidance = 1;  // 0 none .. 4 high
+  bool updatePosition = true;
+  bool updateRotation = true;
+  // run-time state (dumped)
+  Vec3 destination;
+  bool stopped = false;
+  bool onNavMesh = false;
+
+  static void describe(Describe<NavMeshAgent>& d);
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+  // False when the agent is off the mesh or the target is not near it. Keeps the stopped flag.
+  bool setDestination(Vec3 target);
+  void setDestinationObject(ObjectHandle target);  // its position; by name for content
+  void resetPath();
+  bool isStopped() const;
+  void setStopped(bool s);
+  void stop() { setStopped(true); }
+  void resume() { setStopped(false); }
+  float remainingDistance() const;
+  bool hasPath() const;
+  bool pathPending() const;
+  bool isPathPartial() const;
+  bool isOnNavMesh() const;
+  bool warp(Vec3 position);
+  Vec3 velocity() const;
+  Vec3 steeringTarget() const;
+  Vec3 currentDestination() const;  // snapped onto the mesh
+
+  void setSpeed(float s);
+  void setAcceleration(float a);
+  void setAngularSpeed(float degreesPerSecond);
+  void setStoppingDistance(float d);
+
+  AgentId agentId() const { return agent_; }
+
+ private:
+  friend class NavigationSystem;
+  AgentParams params() const;
+  AgentId agent_;
+  std::uint64_t crowdSerial_ = 0;  // which crowd the id belongs to
+  std::uint64_t writtenVersion_ = 0;
+  bool hasDestination_ = false;
+};
+
+class NavigationSystem final : public EngineSystem {
+ public:
+  // cacheDir: where built meshes are kept between runs; empty: no cache.
+  explicit NavigationSystem(World& world, std::string cacheDir = {});
+  // The cache is <data dir>/navcache.
+  explicit NavigationSystem(Engine& engine);
+  ~NavigationSystem() override;
+  NavigationSystem(const NavigationSystem&) = delete;
+  NavigationSystem& operator=(const NavigationSystem&) = delete;
+
+  static NavigationSystem* current();
+
+  // Builds the mesh from the live static colliders (boxes, meshes, terrains; no triggers, none
+  // on an excluded layer) and places every agent on it again. Call after creating a level.
+  void rebuildNavMesh();
+  const std::shared_ptr<NavMesh>& mesh() const { return mesh_; }
+  Crowd& crowd() { return *crowd_; }
+  const std::string& lastBuildError() const { return lastError_; }
+  NavCacheOutcome lastCacheOutcome() const;
+
+  // The world was moved by offset (the recentring).
+  void shiftOrigin(Vec3 offset);
+  void setDebugDraw(bool enabled) { debugDraw_ = enabled; }
+  void collectDebugLines(std::vector<DebugLine>& out) const;
+
+  // Moves every agent by dt seconds of game time and writes their poses into their objects.
+  void update(float dt);
+
+  // EngineSystem
+  void afterSceneChange() override;
+  void animate(float dt) override { update(dt); }
+
+  // ---- for the agents ----
+  void agentEnabled(NavMeshAgent& agent);
+  void agentDisabled(NavMeshAgent& agent);
+  void agentDestroyed(NavMeshAgent& agent);
+  // The agent's id in the current crowd (added when missing); empty without one.
+  AgentId idOf(NavMeshAgent& agent);
+
+ private:
+  void connectPhysics();
+  World* world_;
+  Engine* engine_ = nullptr;
+  std::string cacheDir_;
+  std::shared_ptr<NavMesh> mesh_;
+  std::unique_ptr<Crowd> crowd_;
+  std::uint64_t crowdSerial_ = 1;
+  std::vector<Handle<NavMeshAgent>> agents_;
+  std::string lastError_;
+  bool debugDraw_ = false;
+  bool physicsConnected_ = false;
+};
+
+// Queries on the current level's mesh; without one they find nothing.
+struct Navigation {
+  static bool hasMesh();
+  static bool nearestPoint(Vec3 p, Vec3* out, Vec3 halfExtents = {2, 4, 2});
+  static NavPath findPath(Vec3 from, Vec3 to);
+  static bool isOnMesh(Vec3 p, float maxDistance = 0.1f);
+  static void rebuildNavMesh();
+};
+
+void registerNavigationComponents();
+
+}  // namespace wf

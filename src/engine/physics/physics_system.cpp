@@ -1,0 +1,558 @@
+#include "engine/physics/physics_system.h"
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/physics/physics_queries.h"
+
+namespace wf {
+
+namespace {
+
+PhysicsSystem* g_current = nullptr;
+
+Pose worldPose(const Transform& t) {
+  return {t.position(), t.rotation()};
+}
+
+// Changes whenever a transform from `o` up to (not including) `stop` changes: versions only rise.
+std::uint64_t chainVersion(const SceneObject& o, const SceneObject* stop = nullptr) {
+  std::uint64_t v = 0;
+  for (const SceneObject* p = &o; p && p != stop; p = p->transform().parent())
+    v += p->transform().version() + 1;
+  return v;
+}
+
+Pose relativePose(const Transform& body, const Transform& t) {
+  Quat inv = body.rotation().inverse();
+  return {inv * (t.position() - body.position()), inv * t.rotation()};
+}
+
+int clampLayer(int layer) {
+  return layer < 0 ? 0 : layer >= kLayerCount ? kLayerCount - 1 : layer;
+}
+
+bool isTriggerKind(PhysicsEventKind k) {
+  return k == PhysicsEventKind::TriggerEnter || k == PhysicsEventKind::TriggerStay ||
+         k == PhysicsEventKind::TriggerExit;
+}
+
+Collider* colliderOf(std::uint64_t owner) {
+  return owner ? Handle<Collider>(slotOfOwner(owner)).get() : nullptr;
+}
+
+template <class T>
+void compactHandles(std::vector<Handle<T>>& list) {
+  std::erase_if(list, [](const Handle<T>& h) { return !h; });
+}
+
+}  // namespace
+
+struct PhysicsSystem::Impl {
+  using PairKey = std::tuple<std::uint64_t, std::uint64_t, bool>;  // owners A, B; trigger
+  std::vector<Handle<Rigidbody>> bodies;
+  std::vector<Handle<Collider>> colliders;
+  std::vector<Handle<SpringJoint>> joints;
+  std::set<PairKey> active;
+  std::vector<std::pair<const void*, std::function<void(Vec3)>>> shiftListeners;
+  std::vector<std::pair<const void*, std::function<void(std::vector<DebugLine>&)>>> debugSources;
+  std::filesystem::path contentRoot;
+  bool contentRootSet = false;
+  bool settingsApplied = false;
+};
+
+PhysicsSystem::PhysicsSystem(World& world)
+    : impl_(std::make_unique<Impl>()), world_(&world), server_(std::make_unique<PhysicsServer>()) {
+  g_current = this;
+}
+
+PhysicsSystem::PhysicsSystem(Engine& engine) : PhysicsSystem(engine.world()) {
+  engine_ = &engine;
+}
+
+PhysicsSystem::~PhysicsSystem() {
+  if (g_current == this) g_current = nullptr;
+}
+
+PhysicsSystem* PhysicsSystem::current() {
+  return g_current;
+}
+
+std::filesystem::path PhysicsSystem::contentRoot() const {
+  if (impl_->contentRootSet) return impl_->contentRoot;
+  if (engine_) return engine_->options().contentDir;
+  return {};
+}
+
+void PhysicsSystem::setContentRoot(std::filesystem::path root) {
+  impl_->contentRoot = std::move(root);
+  impl_->contentRootSet = true;
+}
+
+void PhysicsSystem::applySettings(const nlohmann::json& settings) {
+  if (!settings.is_object() || !settings.contains("ignoreLayerPairs")) return;
+  const auto& pairs = settings["ignoreLayerPairs"];
+  if (!pairs.is_array()) {
+    log::error("game.json: physics.ignoreLayerPairs must be a list of [a, b] pairs");
+    return;
+  }
+  for (const auto& p : pairs) {
+    if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() || !p[1].is_number_integer() ||
+        p[0].get<int>() < 0 || p[0].get<int>() >= kLayerCount || p[1].get<int>() < 0 ||
+        p[1].get<int>() >= kLayerCount) {
+      log::error("game.json: physics.ignoreLayerPairs: " + p.dump() +
+                 " is not a pair of layers 0-31");
+      continue;
+    }
+    server_->setLayerCollision(p[0].get<int>(), p[1].get<int>(), false);
+  }
+}
+
+void PhysicsSystem::afterSceneChange() {
+  if (engine_ && !impl_->settingsApplied) {
+    impl_->settingsApplied = true;
+    const Json& s = engine_->content().settings();
+    if (s.is_object() && s.contains("physics")) applySettings(s["physics"]);
+  }
+  compactHandles(impl_->bodies);
+  compactHandles(impl_->colliders);
+  compactHandles(impl_->joints);
+}
+
+void PhysicsSystem::refuse(const Component& c, const std::string& why) {
+  log::error("physics: " + c.object().path() + ": " + std::string(c.className()) + ": " + why);
+}
+
+Rigidbody* PhysicsSystem::bodyFor(const Collider& c) const {
+  for (SceneObject* o = &c.object(); o; o = o->transform().parent()) {
+    for (Rigidbody* rb : o->getComponents<Rigidbody>()) {
+      if (rb->isActiveAndEnabled() && server_->isValid(rb->body_)) return rb;
+    }
+  }
+  return nullptr;
+}
+
+void PhysicsSystem::attach(Collider& c) {
+  Rigidbody* rb = bodyFor(c);
+  Pose pose = rb ? relativePose(rb->transform(), c.transform()) : worldPose(c.transform());
+  BodyId body = rb ? rb->body_ : BodyId{};
+  if (server_->colliderBody(c.collider_) == body) {
+    server_->setColliderPose(c.collider_, pose);
+  } else {
+    server_->setColliderBody(c.collider_, body, pose);
+  }
+  c.body_ = Handle<Rigidbody>(rb);
+  c.syncedChain_ = chainVersion(c.object(), rb ? &rb->object() : nullptr);
+}
+
+// ---- bodies ------------------------------------------------------------------------------------
+
+void PhysicsSystem::bodyEnabled(Rigidbody& rb) {
+  if (server_->isValid(rb.body_)) return;
+  BodyDesc d = rb.desc();
+  d.pose = worldPose(rb.transform());
+  d.owner = ownerOf(rb);
+  std::string error;
+  rb.body_ = server_->createBody(d, &error);
+  if (!rb.body_.valid()) {
+    refuse(rb, error);
+    return;
+  }
+  rb.pushed_ = d;
+  rb.pushedCustomCom_ = false;
+  rb.syncedVersion_ = chainVersion(rb.object());
+  impl_->bodies.push_back(Handle<Rigidbody>(rb));
+  for (Collider* c : rb.object().getComponentsInChildren<Collider>(true)) {
+    if (server_->isValid(c->collider_) && bodyFor(*c) == &rb) attach(*c);
+  }
+  rb.pushProperties();  // centre of mass once the colliders are on
+  for (SpringJoint* j : rb.object().getComponents<SpringJoint>())
+    if (j->isActiveAndEnabled()) jointChanged(*j);
+}
+
+void PhysicsSystem::bodyDisabled(Rigidbody& rb) {
+  if (!server_->isValid(rb.body_)) {
+    rb.body_ = {};
+    return;
+  }
+  server_->destroyBody(rb.body_);
+  rb.body_ = {};
+  std::erase_if(impl_->bodies, [&](const Handle<Rigidbody>& h) { return h.get() == &rb; });
+  // Its colliders now belong to a body further up, or stand still where they are.
+  for (const Handle<Collider>& h : impl_->colliders) {
+    Collider* c = h.get();
+    if (c && c->body_.get() == &rb && server_->isValid(c->collider_)) attach(*c);
+  }
+  for (SpringJoint* j : rb.object().getComponents<SpringJoint>())
+    j->joint_ = {};
+}
+
+// ---- colliders ---------------------------------------------------------------------------------
+
+void PhysicsSystem::colliderEnabled(Collider& c) {
+  if (server_->isValid(c.collider_)) {
+    attach(c);
+    server_->setColliderEnabled(c.collider_, true);
+    return;
+  }
+  ColliderDesc d;
+  std::string error;
+  if (!c.buildShape(d, error)) {
+    if (!c.failed_) refuse(c, error);
+    c.failed_ = true;
+    return;
+  }
+  Rigidbody* rb = bodyFor(c);
+  d.body = rb ? rb->body_ : BodyId{};
+  d.pose = rb ? relativePose(rb->transform(), c.transform()) : worldPose(c.transform());
+  d.layer = clampLayer(c.object().layer());
+  d.trigger = c.isTrigger;
+  d.friction = c.friction;
+  d.bounce = c.bounce;
+  d.owner = ownerOf(c);
+  c.collider_ = server_->createCollider(d, &error);
+  if (!c.collider_.valid()) {
+    if (!c.failed_) refuse(c, error);
+    c.failed_ = true;
+    return;
+  }
+  c.failed_ = false;
+  c.body_ = Handle<Rigidbody>(rb);
+  c.pushedTrigger_ = c.isTrigger;
+  c.pushedFriction_ = c.friction;
+  c.pushedBounce_ = c.bounce;
+  c.pushedLayer_ = d.layer;
+  c.pushedScale_ = c.transform().lossyScale();
+  c.rememberShape();
+  c.syncedChain_ = chainVersion(c.object(), rb ? &rb->object() : nullptr);
+  impl_->colliders.push_back(Handle<Collider>(c));
+}
+
+void PhysicsSystem::colliderDisabled(Collider& c) {
+  if (!server_->isValid(c.collider_)) return;
+  raiseExitsNow(c);
+  server_->setColliderEnabled(c.collider_, false);
+}
+
+void PhysicsSystem::colliderDestroyed(Collider& c) {
+  if (!server_->isValid(c.collider_)) return;
+  raiseExitsNow(c);
+  server_->destroyCollider(c.collider_);
+  c.collider_ = {};
+  std::erase_if(impl_->colliders, [&](const Handle<Collider>& h) { return h.get() == &c; });
+}
+
+bool PhysicsSystem::rebuildShape(Collider& c) {
+  ColliderDesc d;
+  std::string error;
+  if (!c.buildShape(d, error)) {
+    refuse(c, error);
+    c.rememberShape();  // one report per bad change
+    return false;
+  }
+  bool ok = true;
+  if (d.shape == ShapeKind::Box || d.shape == ShapeKind::Sphere || d.shape == ShapeKind::Capsule) {
+    PrimitiveShape s{d.shape, d.size, d.radius, d.height, d.axis, d.centre};
+    ok = server_->setColliderShape(c.collider_, s, &error);
+    if (!ok) refuse(c, error);
+  } else {
+    // Meshes and terrains are made again.
+    bool wasEnabled = server_->colliderEnabled(c.collider_);
+    colliderDestroyed(c);
+    colliderEnabled(c);
+    if (!wasEnabled && server_->isValid(c.collider_))
+      server_->setColliderEnabled(c.collider_, false);
+  }
+  c.rememberShape();
+  c.pushedScale_ = c.transform().lossyScale();
+  return ok;
+}
+
+bool PhysicsSystem::syncCollider(Collider& c) {
+  if (!server_->isValid(c.collider_)) {
+    if (c.isActiveAndEnabled()) colliderEnabled(c);
+    return server_->isValid(c.collider_);
+  }
+  bool ok = true;
+  if (c.shapeChanged() || !(c.pushedScale_ == c.transform().lossyScale())) ok = rebuildShape(c);
+  if (!server_->isValid(c.collider_)) return false;
+  int layer = clampLayer(c.object().layer());
+  if (layer != c.pushedLayer_) {
+    server_->setColliderLayer(c.collider_, layer);
+    c.pushedLayer_ = layer;
+  }
+  if (c.isTrigger != c.pushedTrigger_) c.setTrigger(c.isTrigger);
+  if (c.friction != c.pushedFriction_) c.setFriction(c.friction);
+  if (c.bounce != c.pushedBounce_) c.setBounce(c.bounce);
+  Rigidbody* rb = c.body_.get();
+  if (rb != bodyFor(c) || c.syncedChain_ != chainVersion(c.object(), rb ? &rb->object() : nullptr))
+    attach(c);
+  return ok;
+}
+
+// ---- joints ------------------------------------------------------------------------------------
+
+void PhysicsSystem::jointChanged(SpringJoint& j) {
+  Rigidbody* own = j.getComponent<Rigidbody>();
+  if (!own || !server_->isValid(own->body_)) return;  // made once the body is
+  Rigidbody* other = j.getConnectedBody().get();
+  BodyId otherId = other ? other->body_ : BodyId{};
+  if (!server_->isValid(j.joint_)) {
+    SpringJointDesc d;
+    d.body = own->body_;
+    d.connectedBody = otherId;
+    d.anchor = j.anchor;
+    d.connectedAnchor = j.connectedAnchor;
+    d.spring = j.spring;
+    d.damper = j.damper;
+    d.minDistance = j.minDistance;
+    d.maxDistance = j.maxDistance;
+    std::string error;
+    j.joint_ = server_->createSpringJoint(d, &error);
+    if (!j.joint_.valid()) {
+      refuse(j, error);
+      return;
+    }
+    impl_->joints.push_back(Handle<SpringJoint>(j));
+    return;
+  }
+  server_->setConnectedBody(j.joint_, otherId);
+  server_->setJointAnchor(j.joint_, j.anchor);
+  server_->setConnectedAnchor(j.joint_, j.connectedAnchor);
+  server_->setJointSpring(j.joint_, j.spring);
+  server_->setJointDamper(j.joint_, j.damper);
+  server_->setJointMinDistance(j.joint_, j.minDistance);
+  server_->setJointMaxDistance(j.joint_, j.maxDistance);
+}
+
+void PhysicsSystem::jointRemoved(SpringJoint& j) {
+  if (server_->isValid(j.joint_)) server_->destroyJoint(j.joint_);
+  j.joint_ = {};
+  std::erase_if(impl_->joints, [&](const Handle<SpringJoint>& h) { return h.get() == &j; });
+}
+
+// ---- the step ----------------------------------------------------------------------------------
+
+void PhysicsSystem::presync() {
+  for (std::size_t i = 0; i < impl_->bodies.size(); ++i) {
+    Rigidbody* rb = impl_->bodies[i].get();
+    if (!rb || !server_->isValid(rb->body_)) continue;
+    rb->pushProperties();
+    std::uint64_t v = chainVersion(rb->object());
+    if (v != rb->syncedVersion_) {
+      Pose p = worldPose(rb->transform());
+      if (p.isFinite()) {
+        server_->setBodyPose(rb->body_, p);
+      } else {
+        refuse(*rb, "the object's position or rotation is not finite");
+      }
+      rb->syncedVersion_ = v;
+    }
+  }
+  for (std::size_t i = 0; i < impl_->colliders.size(); ++i) {
+    Collider* c = impl_->colliders[i].get();
+    if (!c || !c->isActiveAndEnabled() || !server_->isValid(c->collider_)) continue;
+    syncCollider(*c);
+  }
+  for (std::size_t i = 0; i < impl_->joints.size(); ++i) {
+    SpringJoint* j = impl_->joints[i].get();
+    if (!j || !server_->isValid(j->joint_)) continue;
+    Rigidbody* other = j->getConnectedBody().get();
+    BodyId want = other ? other->body_ : BodyId{};
+    if (!(server_->connectedBody(j->joint_) == want)) server_->setConnectedBody(j->joint_, want);
+  }
+}
+
+void PhysicsSystem::postsync() {
+  for (std::size_t i = 0; i < impl_->bodies.size(); ++i) {
+    Rigidbody* rb = impl_->bodies[i].get();
+    if (!rb || !server_->isValid(rb->body_)) continue;
+    rb->sleeping = server_->isSleeping(rb->body_);
+    if (rb->isKinematic) {
+      rb->currentVelocity = server_->velocity(rb->body_);
+      continue;
+    }
+    rb->currentVelocity = server_->velocity(rb->body_);
+    if (rb->sleeping && rb->syncedVersion_ == chainVersion(rb->object())) continue;
+    Pose p = server_->bodyPose(rb->body_);
+    rb->transform().setPositionAndRotation(p.position, p.rotation);
+    rb->syncedVersion_ = chainVersion(rb->object());
+  }
+}
+
+void PhysicsSystem::physicsStep(float step) {
+  presync();
+  server_->step(step);
+  postsync();
+  PhysicsEventList list = server_->events();
+  dispatch(list);
+}
+
+void PhysicsSystem::dispatch(const PhysicsEventList& list) {
+  for (const PhysicsEvent& e : list.events) {
+    bool trigger = isTriggerKind(e.kind);
+    Impl::PairKey key{e.ownerA, e.ownerB, trigger};
+    switch (e.kind) {
+      case PhysicsEventKind::TriggerEnter:
+      case PhysicsEventKind::ContactEnter:
+        impl_->active.insert(key);
+        break;
+      case PhysicsEventKind::TriggerStay:
+      case PhysicsEventKind::ContactStay:
+        if (!impl_->active.count(key)) continue;
+        break;
+      case PhysicsEventKind::TriggerExit:
+      case PhysicsEventKind::ContactExit:
+        // Exits already raised when a collider was switched off are not raised twice.
+        if (!impl_->active.erase(key)) continue;
+        break;
+    }
+    Collider* a = colliderOf(e.ownerA);
+    Collider* b = colliderOf(e.ownerB);
+    if (!a || !b) continue;
+    bool exit = e.kind == PhysicsEventKind::TriggerExit || e.kind == PhysicsEventKind::ContactExit;
+    deliver(*a, *b, e.kind, &e, &list, true);
+    // A hook may have switched a collider off, which raised the exit already.
+    if (!exit && !impl_->active.count(key)) continue;
+    deliver(*b, *a, e.kind, &e, &list, false);
+  }
+}
+
+void PhysicsSystem::deliver(Collider& self, Collider& other, PhysicsEventKind kind,
+                            const PhysicsEvent* e, const PhysicsEventList* list, bool selfIsA) {
+  std::vector<Component*> targets;
+  for (const auto& c : self.object().components())
+    targets.push_back(c.get());
+  Rigidbody* rb = self.body_.get();
+  if (rb && &rb->object() != &self.object()) {
+    for (const auto& c : rb->object().components())
+      targets.push_back(c.get());
+  }
+  Contact contact;
+  if (!isTriggerKind(kind)) {
+    contact.collider = Handle<Collider>(other);
+    contact.thisCollider = Handle<Collider>(self);
+    contact.object = other.object().handle();
+    contact.rigidbody = other.body_;
+    float sign = selfIsA ? 1.0f : -1.0f;
+    if (e && list) {
+      for (ContactPoint p : list->pointsOf(*e)) {
+        p.normal = p.normal * sign;
+        contact.points.push_back(p);
+      }
+      contact.relativeVelocity = e->relativeVelocity * sign;
+    }
+    if (!contact.points.empty()) contact.normal = contact.points.front().normal;
+  }
+  for (Component* c : targets) {
+    if (!c->isActiveAndEnabled()) continue;
+    switch (kind) {
+      case PhysicsEventKind::TriggerEnter:
+        c->onTriggerEnter(other);
+        break;
+      case PhysicsEventKind::TriggerStay:
+        c->onTriggerStay(other);
+        break;
+      case PhysicsEventKind::TriggerExit:
+        c->onTriggerExit(other);
+        break;
+      case PhysicsEventKind::ContactEnter:
+        c->onContactEnter(contact);
+        break;
+      case PhysicsEventKind::ContactStay:
+        c->onContactStay(contact);
+        break;
+      case PhysicsEventKind::ContactExit:
+        c->onContactExit(contact);
+        break;
+    }
+  }
+}
+
+void PhysicsSystem::raiseExitsNow(Collider& c) {
+  std::uint64_t me = ownerOf(c);
+  std::vector<Impl::PairKey> mine;
+  for (const auto& k : impl_->active)
+    if (std::get<0>(k) == me || std::get<1>(k) == me) mine.push_back(k);
+  for (const auto& k : mine)
+    impl_->active.erase(k);
+  for (const auto& [ownerA, ownerB, trigger] : mine) {
+    Collider* a = colliderOf(ownerA);
+    Collider* b = colliderOf(ownerB);
+    if (!a || !b) continue;
+    auto kind = trigger ? PhysicsEventKind::TriggerExit : PhysicsEventKind::ContactExit;
+    deliver(*a, *b, kind, nullptr, nullptr, true);
+    deliver(*b, *a, kind, nullptr, nullptr, false);
+  }
+}
+
+// ---- recentring and debug lines ----------------------------------------------------------------
+
+void PhysicsSystem::shiftOrigin(Vec3 offset, uint32_t skipLayers) {
+  if (!offset.isFinite()) return;
+  std::vector<SceneObject*> skipped;
+  for (SceneObject* r : world_->roots()) {
+    if (skipLayers & layerBit(r->layer())) {
+      skipped.push_back(r);
+      continue;
+    }
+    r->transform().setPosition(r->transform().position() + offset);
+  }
+  server_->shiftOrigin(offset);
+  auto underSkipped = [&](const SceneObject& o) {
+    return std::find(skipped.begin(), skipped.end(), &o.transform().root()) != skipped.end();
+  };
+  // What stayed behind is put back; everything else already moved with the server.
+  for (const Handle<Rigidbody>& h : impl_->bodies) {
+    Rigidbody* rb = h.get();
+    if (!rb || !server_->isValid(rb->body_)) continue;
+    if (underSkipped(rb->object())) server_->teleportBody(rb->body_, worldPose(rb->transform()));
+    rb->syncedVersion_ = chainVersion(rb->object());
+  }
+  for (const Handle<Collider>& h : impl_->colliders) {
+    Collider* c = h.get();
+    if (!c || !server_->isValid(c->collider_)) continue;
+    Rigidbody* rb = c->body_.get();
+    if (!rb && underSkipped(c->object()))
+      server_->setColliderPose(c->collider_, worldPose(c->transform()));
+    c->syncedChain_ = chainVersion(c->object(), rb ? &rb->object() : nullptr);
+  }
+  auto listeners = impl_->shiftListeners;  // a listener may add or remove others
+  for (const auto& entry : listeners)
+    entry.second(offset);
+}
+
+void PhysicsSystem::addOriginShiftListener(std::function<void(Vec3)> listener) {
+  addOriginShiftListener(nullptr, std::move(listener));
+}
+
+void PhysicsSystem::addDebugLineSource(std::function<void(std::vector<DebugLine>&)> source) {
+  addDebugLineSource(nullptr, std::move(source));
+}
+
+void PhysicsSystem::addOriginShiftListener(const void* owner, std::function<void(Vec3)> listener) {
+  impl_->shiftListeners.emplace_back(owner, std::move(listener));
+}
+
+void PhysicsSystem::addDebugLineSource(const void* owner,
+                                       std::function<void(std::vector<DebugLine>&)> source) {
+  impl_->debugSources.emplace_back(owner, std::move(source));
+}
+
+void PhysicsSystem::removeListeners(const void* owner) {
+  std::erase_if(impl_->shiftListeners, [&](const auto& e) { return e.first == owner; });
+  std::erase_if(impl_->debugSources, [&](const auto& e) { return e.first == owner; });
+}
+
+void PhysicsSystem::collectDebugLines(std::vector<DebugLine>& out) {
+  if (!server_->debugDrawEnabled()) return;
+  server_->collectDebugLines(out);
+  for (const auto& entry : impl_->debugSources)
+    entry.second(out);
+}
+
+}  // namespace wf

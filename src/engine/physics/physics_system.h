@@ -1,0 +1,102 @@
+// The physics system: owns the physics server for a run and keeps it in step with the world's
+// components. Before each step it pushes moved static and kinematic objects and changed fields;
+// after it, it writes the dynamic bodies' poses back into their transforms and calls the trigger
+// and contact hooks of the components on both objects (and on a child collider's body object).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/world.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_server.h"
+#include "engine/runtime/engine.h"
+
+namespace wf {
+
+class PhysicsSystem final : public EngineSystem {
+ public:
+  // With an engine, the layer pairs of content/game.json ("physics": {"ignoreLayerPairs":
+  // [[a, b], ...]}) are applied once content is loaded.
+  explicit PhysicsSystem(World& world);
+  explicit PhysicsSystem(Engine& engine);
+  ~PhysicsSystem() override;
+  PhysicsSystem(const PhysicsSystem&) = delete;
+  PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+  // The system of the running game (the last one made), or null.
+  static PhysicsSystem* current();
+
+  PhysicsServer& server() { return *server_; }
+  World& world() { return *world_; }
+  // Where terrain files are read from: the engine's content folder (or the working folder).
+  std::filesystem::path contentRoot() const;
+  void setContentRoot(std::filesystem::path root);
+
+  // Reads {"ignoreLayerPairs": [[a, b], ...]}.
+  void applySettings(const nlohmann::json& physicsSettings);
+
+  // EngineSystem
+  void afterSceneChange() override;
+  void physicsStep(float step) override;
+
+  // Simulates one step by itself (tests and tools): hooks of the components are not called.
+  void stepOnce(float step) { physicsStep(step); }
+
+  void shiftOrigin(Vec3 offset, uint32_t skipLayers = 0);
+
+  // Other modules follow the recentring and add debug lines through these.
+  void addOriginShiftListener(std::function<void(Vec3)> listener);
+  void addDebugLineSource(std::function<void(std::vector<DebugLine>&)> source);
+  void collectDebugLines(std::vector<DebugLine>& out);
+  // The same, tagged with an owner so that it can take them back before it goes.
+  void addOriginShiftListener(const void* owner, std::function<void(Vec3)> listener);
+  void addDebugLineSource(const void* owner, std::function<void(std::vector<DebugLine>&)> source);
+  void removeListeners(const void* owner);
+
+  // ---- for the components ----
+  void bodyEnabled(Rigidbody& body);
+  void bodyDisabled(Rigidbody& body);
+  void colliderEnabled(Collider& collider);
+  void colliderDisabled(Collider& collider);
+  void colliderDestroyed(Collider& collider);
+  bool syncCollider(Collider& collider);  // shape and pose now
+  void jointChanged(SpringJoint& joint);
+  void jointRemoved(SpringJoint& joint);
+
+ private:
+  struct Impl;
+  void presync();
+  void postsync();
+  void dispatch(const PhysicsEventList& list);
+  void deliver(Collider& self, Collider& other, PhysicsEventKind kind, const PhysicsEvent* event,
+               const PhysicsEventList* list, bool selfIsA);
+  void raiseExitsNow(Collider& collider);
+  void attach(Collider& collider);
+  bool rebuildShape(Collider& collider);
+  void refuse(const Component& c, const std::string& why);
+  Rigidbody* bodyFor(const Collider& collider) const;
+  std::unique_ptr<Impl> impl_;
+  World* world_;
+  Engine* engine_ = nullptr;
+  std::unique_ptr<PhysicsServer> server_;
+};
+
+// The running physics system, or null (components then keep their data and wait).
+inline PhysicsSystem* physicsWorld() {
+  return PhysicsSystem::current();
+}
+
+// Owner values of server objects: a component's slot id.
+inline std::uint64_t ownerOf(const Component& c) {
+  return (std::uint64_t(c.id().index) << 32) | c.id().generation;
+}
+inline SlotId slotOfOwner(std::uint64_t owner) {
+  return SlotId{std::uint32_t(owner >> 32), std::uint32_t(owner & 0xffffffffu)};
+}
+
+}  // namespace wf
