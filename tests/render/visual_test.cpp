@@ -46,8 +46,11 @@ class VisualTest : public ::testing::Test {
     }
     dir_ = std::make_unique<TempDir>();
     const std::string fixtures = std::string(WF_SOURCE_DIR) + "/tests/fixtures/visual";
-    std::string cmd = displayPrefix() + "env LIBGL_ALWAYS_SOFTWARE=1 " + shellQuote(WF_GAME_EXE) +
-                      " --content " + shellQuote(fixtures) + " --input " +
+    // The window's system libraries (the display connection, Mesa's drivers) keep a few blocks
+    // to the end of the process; leak checks of the game's own code run in the other suites.
+    std::string cmd = displayPrefix() +
+                      "env LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
+                      shellQuote(WF_GAME_EXE) + " --content " + shellQuote(fixtures) + " --input " +
                       shellQuote(fixtures + "/tap.json") + " --data-dir " +
                       shellQuote((*dir_ / "data").string()) + " --frames 10 --screenshot " +
                       shellQuote((*dir_ / "out.png").string()) + " --dump " +
