@@ -1,13 +1,17 @@
 // Wildfront: the command line, then the window or headless loop around the engine.
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 
 #include "app/command_line.h"
 #include "app/registration.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/window_system.h"
 #include "engine/runtime/dump.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/input_script.h"
+#include "engine/ui/ui_system.h"
 
 namespace {
 
@@ -52,13 +56,7 @@ int main(int argc, char** argv) {
   }
   wf::registerAllComponents();
   if (cl.validate) return validateOnly(cl);
-  if (!cl.headless) {
-    return fail(
-        "this build has no window yet; run the game headless, for example:\n"
-        "  ./play --headless --frames 600 --dump /tmp/wildfront-dump.json",
-        1);
-  }
-  if (!cl.screenshotFile.empty())
+  if (cl.headless && !cl.screenshotFile.empty())
     return fail("--screenshot needs the window (run without --headless)");
 
   wf::InputScript script;
@@ -66,24 +64,65 @@ int main(int argc, char** argv) {
   if (scripted && !script.load(cl.inputFile, error)) return fail(error);
 
   wf::EngineOptions options;
-  options.headless = true;
+  options.headless = cl.headless;
   options.fps = cl.fps;
   options.contentDir = cl.contentDir;
   options.dataDir = cl.dataDir;
   options.seed = cl.seed;
   options.profileFile = cl.profileFile;
   wf::Engine engine(options);
+  // The window polls its devices first, so a script can still override them in the same frame.
+  std::unique_ptr<wf::WindowSystem> window;
+  if (!cl.headless) {
+    wf::WindowOptions wo;
+    // Timed runs (tests, profiles) draw as fast as they can.
+    wo.vsync = !cl.frames && cl.profileFile.empty();
+    window = wf::WindowSystem::open(engine, wo, error);
+    if (!window) return fail(error + "\n  (run with --headless to play without a window)", 1);
+    engine.addSystem(*window);
+    window->setCapture(!cl.screenshotFile.empty());
+  }
   wf::ScriptedInputSystem scriptSystem(engine, script);
   if (scripted) engine.addSystem(scriptSystem);
   wf::installEngineSystems(engine);
+  if (window) {
+    window->attachUi(wf::UiSystem::current());
+    // The physics layer's debug lines (shown with F3).
+    window->renderer().setLineSource(
+        [lines = std::vector<wf::DebugLine>()](std::vector<wf::RenderLine>& out) mutable {
+          wf::PhysicsSystem* physics = wf::PhysicsSystem::current();
+          if (!physics) return;
+          lines.clear();
+          physics->collectDebugLines(lines);
+          for (const wf::DebugLine& l : lines)
+            out.push_back({l.from, l.to, l.color});
+        });
+  }
   if (!engine.start(error)) return fail(error, 1);
 
-  const float frameDuration = 1.0f / cl.fps;
-  for (std::uint64_t n = 0; !cl.frames || n < *cl.frames; ++n) {
-    engine.runFrame(frameDuration);
-    if (engine.quitRequested()) break;
+  if (cl.headless) {
+    const float frameDuration = 1.0f / cl.fps;
+    for (std::uint64_t n = 0; !cl.frames || n < *cl.frames; ++n) {
+      engine.runFrame(frameDuration);
+      if (engine.quitRequested()) break;
+    }
+  } else {
+    // Real frame time; the engine caps a long frame.
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    for (std::uint64_t n = 0; !cl.frames || n < *cl.frames; ++n) {
+      auto now = Clock::now();
+      float dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      engine.runFrame(n == 0 ? 1.0f / cl.fps : dt);
+      if (engine.quitRequested() || window->windowClosed()) break;
+    }
   }
   engine.world().broadcastQuit();
+  if (window && !cl.screenshotFile.empty() &&
+      !window->writeScreenshot(cl.screenshotFile.string(), error)) {
+    return fail(error);
+  }
   if (!cl.dumpFile.empty() && !wf::writeDump(engine, cl.dumpFile, error)) return fail(error);
   if (engine.exitCode() != 0) {
     return fail("the run ended with errors (see above)", engine.exitCode());

@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "demo/demo_components.h"
+#include "demo/visual_counter.h"
 #include "engine/audio/audio_components.h"
 #include "engine/audio/audio_system.h"
+#include "engine/input/touch_controls.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_system.h"
@@ -24,9 +26,11 @@ void registerAllComponents() {
   registerUiComponents();
   registerAudioComponents();
   registerSceneComponents();
+  registerTouchControls();
   registerPhysicsComponents();
   registerNavigationComponents();
   registerDemoComponents();
+  registerVisualCounter();
   registerProgressComponents();
   registerMenuComponents();
   registerMissionComponents();

@@ -1,0 +1,30 @@
+#include "demo/visual_counter.h"
+
+#include "engine/core/world.h"
+#include "engine/ui/ui_system.h"
+
+namespace wf {
+
+void VisualCounter::describe(Describe<VisualCounter>& d) {
+  d.field("button", &VisualCounter::button);
+  d.state("count", &VisualCounter::count);
+  d.state("buttonMin", &VisualCounter::buttonMin);
+  d.state("buttonSize", &VisualCounter::buttonSize);
+  d.op("increment", &VisualCounter::increment);
+}
+
+void VisualCounter::onUpdate() {
+  UiSystem* ui = UiSystem::current();
+  SceneObject* target = world().findPath(button);
+  if (!ui || !target) return;
+  if (auto r = ui->layout().rectOf(*target)) {
+    buttonMin = {r->x, r->y};
+    buttonSize = {r->w, r->h};
+  }
+}
+
+void registerVisualCounter() {
+  ClassRegistry::global().add<VisualCounter>();
+}
+
+}  // namespace wf

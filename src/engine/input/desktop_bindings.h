@@ -1,0 +1,64 @@
+// Keyboard, mouse and game controller on the desktop, mapped onto the game's named controls.
+// The window translates device events into the readable input names used here ("W",
+// "Left Shift", "Mouse 1", "Pad A", "Pad Left X"); this table turns them into the buttons and
+// axes the player's input mapping reads. Every key also reaches the key queries by its name.
+#pragma once
+
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/input/input.h"
+
+namespace wf {
+
+struct DesktopBinding {
+  std::string_view input;    // a key, mouse button or controller input, as the window names it
+  std::string_view control;  // the control button, or the control axis
+  float axisValue = 0;       // 0: a button; otherwise a key that pushes `control` (an axis) by it
+};
+
+// Keys and mouse buttons per the help read-out's controls list, then the game controller.
+std::span<const DesktopBinding> desktopBindings();
+
+// Controller sticks and triggers (analogue inputs) to control axes. `scale` flips the stick's
+// vertical so that up reads positive.
+struct DesktopAxisBinding {
+  std::string_view input;
+  std::string_view axis;
+  float scale = 1;
+};
+std::span<const DesktopAxisBinding> desktopAxisBindings();
+
+// What the window saw this frame, fed into the input server. Each physical input is its own
+// source, so Escape and F2 both holding "Main Menu" release it only when both are up.
+class DesktopInput {
+ public:
+  explicit DesktopInput(Input& input) : input_(input) {}
+
+  // A key, mouse button or controller button went down or up.
+  void press(std::string_view inputName, bool down);
+  // A stick or trigger moved: -1..1 for sticks, 0..1 for triggers.
+  void analogue(std::string_view inputName, float value);
+  // Pixels the mouse moved (relative motion while the cursor is locked) and wheel clicks.
+  void mouseMotion(float dx, float dy);
+  void mouseWheel(float clicks);
+  // Once per frame, before the input server resolves: writes the axes and forgets the deltas.
+  void flush();
+  // Focus loss: nothing stays held.
+  void releaseAll();
+
+  // Look axis units per pixel of mouse motion. The input server clamps axes to -1..1, so this
+  // also sets the fastest turn per frame (20 pixels).
+  float mouseSensitivity = 0.05f;
+
+ private:
+  Input& input_;
+  std::map<std::string, bool, std::less<>> held_;
+  std::map<std::string, float, std::less<>> analogue_;
+  float dx_ = 0, dy_ = 0, wheel_ = 0;
+  bool lookMoved_ = false;
+};
+
+}  // namespace wf

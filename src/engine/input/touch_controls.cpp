@@ -1,0 +1,87 @@
+#include "engine/input/touch_controls.h"
+
+#include <algorithm>
+
+#include "engine/input/input.h"
+
+namespace wf {
+namespace {
+constexpr std::string_view kTouchSource = "touch";
+}
+
+Vec2 stickValue(Vec2 normalized, float radius, float deadZone) {
+  Vec2 v{(normalized.x - 0.5f) * 2, (normalized.y - 0.5f) * 2};
+  v = v * (1.0f / std::max(radius, 1e-3f));
+  float len = v.length();
+  if (len > 1) {
+    v = v * (1.0f / len);
+    len = 1;
+  }
+  if (len <= deadZone || len <= 0) return {};
+  return v * ((len - deadZone) / (1 - deadZone) / len);
+}
+
+void TouchStick::describe(Describe<TouchStick>& d) {
+  d.field("axisX", &TouchStick::axisX);
+  d.field("axisY", &TouchStick::axisY);
+  d.field("radius", &TouchStick::radius).range(0.05f, 10.0f);
+  d.field("deadZone", &TouchStick::deadZone).range(0.0f, 0.95f);
+  d.state("value", &TouchStick::value);
+  d.state("held", &TouchStick::held);
+}
+
+void TouchStick::pointerDown() {
+  held = true;
+}
+
+void TouchStick::pointerDrag(Vec2 normalized) {
+  if (!held) return;
+  value = stickValue(normalized, radius, deadZone);
+  feed();
+}
+
+void TouchStick::pointerUp(bool /*releasedOver*/) {
+  held = false;
+  value = {};
+  feed();
+}
+
+void TouchStick::onDisable() {
+  if (held || value != Vec2{}) pointerUp(false);
+}
+
+void TouchStick::feed() {
+  Input& input = Input::current();
+  if (!axisX.empty()) input.setAxisSource(axisX, kTouchSource, value.x);
+  if (!axisY.empty()) input.setAxisSource(axisY, kTouchSource, value.y);
+}
+
+void TouchButton::describe(Describe<TouchButton>& d) {
+  d.field("control", &TouchButton::control);
+  d.state("held", &TouchButton::held);
+  d.state("presses", &TouchButton::presses);
+}
+
+void TouchButton::pointerDown() {
+  if (!isActiveAndEnabled()) return;
+  held = true;
+  ++presses;
+  Input::current().setButtonSource(control, kTouchSource, true);
+}
+
+void TouchButton::pointerUp(bool /*releasedOver*/) {
+  if (!held) return;
+  held = false;
+  Input::current().setButtonSource(control, kTouchSource, false);
+}
+
+void TouchButton::onDisable() {
+  pointerUp(false);
+}
+
+void registerTouchControls() {
+  ClassRegistry::global().add<TouchStick>();
+  ClassRegistry::global().add<TouchButton>();
+}
+
+}  // namespace wf

@@ -1,0 +1,55 @@
+// The on-screen controls: sticks and buttons laid out on a canvas like any other widget and
+// operated by touch or the mouse (and by scripted taps, which take the same pointer path). They
+// feed the input server's named axes and buttons under the source "touch", next to the keyboard
+// and the game controller.
+#pragma once
+
+#include <string>
+
+#include "engine/ui/button.h"
+
+namespace wf {
+
+// A stick: dragging inside its rectangle moves the two axes; the centre is zero, the edge of the
+// `radius` (a fraction of the half size) is one. Below the dead zone it reads zero.
+class TouchStick : public PointerTarget {
+ public:
+  static constexpr std::string_view kClassName = "TouchStick";
+  std::string axisX = "Joystick Move X";
+  std::string axisY = "Joystick Move Y";
+  float radius = 1;
+  float deadZone = 0.1f;
+  Vec2 value;  // what the axes read now
+  bool held = false;
+
+  static void describe(Describe<TouchStick>& d);
+  void pointerDown() override;
+  void pointerUp(bool releasedOver) override;
+  void pointerDrag(Vec2 normalized) override;
+  void onDisable() override;
+
+ private:
+  void feed();
+};
+
+// A held control button ("Fire", "Jump", ...) while a pointer presses it.
+class TouchButton : public PointerTarget {
+ public:
+  static constexpr std::string_view kClassName = "TouchButton";
+  std::string control = "Fire";
+  bool held = false;
+  int presses = 0;
+
+  static void describe(Describe<TouchButton>& d);
+  void pointerDown() override;
+  void pointerUp(bool releasedOver) override;
+  void onDisable() override;
+};
+
+// Where a stick's pointer sits (0..1 across its rectangle, bottom to top) as axis values after the
+// radius and the radial dead zone: direction kept, rescaled so the dead zone's edge reads zero.
+Vec2 stickValue(Vec2 normalized, float radius, float deadZone);
+
+void registerTouchControls();
+
+}  // namespace wf

@@ -1,0 +1,114 @@
+#include "engine/render/window_system.h"
+
+#include "engine/ui/ui_system.h"
+
+namespace wf {
+namespace {
+constexpr std::string_view kLinesKey = "F3";  // shows the physics debug lines
+}
+
+WindowSystem::WindowSystem(Engine& engine, std::unique_ptr<Window> window)
+    : engine_(engine), window_(std::move(window)), desktop_(engine.input()) {}
+
+WindowSystem::~WindowSystem() {
+  if (ui_) ui_->setTextures(nullptr);  // the UI's textures go with the GL context
+  uiRenderer_.reset();
+  renderer_.reset();
+}
+
+std::unique_ptr<WindowSystem> WindowSystem::open(Engine& engine, const WindowOptions& options,
+                                                 std::string& error) {
+  std::unique_ptr<Window> window = Window::open(options, error);
+  if (!window) return nullptr;
+  std::unique_ptr<WindowSystem> ws(new WindowSystem(engine, std::move(window)));
+  ws->renderer_ = Renderer::create(error);
+  if (!ws->renderer_) return nullptr;
+  ws->uiRenderer_ = UiRenderer::create(error);
+  if (!ws->uiRenderer_) return nullptr;
+  return ws;
+}
+
+void WindowSystem::attachUi(UiSystem* ui) {
+  ui_ = ui;
+  if (!ui_) return;
+  ui_->setTextures(uiRenderer_.get());
+  width_ = window_->drawableWidth();
+  height_ = window_->drawableHeight();
+  ui_->setScreenSize({static_cast<float>(width_), static_cast<float>(height_)});
+}
+
+void WindowSystem::beforeFrame() {
+  window_->pollEvents(*this);
+  desktop_.flush();
+  int w = window_->drawableWidth(), h = window_->drawableHeight();
+  if ((w != width_ || h != height_) && w > 0 && h > 0) {
+    width_ = w;
+    height_ = h;
+    if (ui_) ui_->setScreenSize({static_cast<float>(w), static_cast<float>(h)});
+  }
+  const Input& input = engine_.input();
+  if (input.cursorLocked() != cursorLocked_ || input.cursorVisible() != cursorVisible_) {
+    cursorLocked_ = input.cursorLocked();
+    cursorVisible_ = input.cursorVisible();
+    window_->setCursor(cursorLocked_, cursorVisible_);
+  }
+}
+
+void WindowSystem::render() {
+  renderer_->draw(width_, height_);
+}
+
+void WindowSystem::afterFrame() {
+  if (ui_) uiRenderer_->draw(ui_->drawData(), width_, height_);
+  if (capture_) window_->readPixels(picture_, pictureWidth_, pictureHeight_);
+  window_->present();
+}
+
+bool WindowSystem::writeScreenshot(const std::string& file, std::string& error) const {
+  if (picture_.empty()) {
+    error = "no frame was drawn for the screenshot";
+    return false;
+  }
+  return writePng(file, picture_, pictureWidth_, pictureHeight_, error);
+}
+
+void WindowSystem::focusChanged(bool focused) {
+  if (!focused) {
+    // Nothing stays held while another window has the keyboard.
+    desktop_.releaseAll();
+    engine_.input().releaseAll();
+    if (mouseDown_) {
+      engine_.pointers().pointerLeave(PointerEvents::kMouse);
+      mouseDown_ = false;
+    }
+  }
+  engine_.world().broadcastFocus(focused);
+}
+
+void WindowSystem::inputChanged(std::string_view name, bool down) {
+  if (down && name == kLinesKey) renderer_->setLinesShown(!renderer_->linesShown());
+  desktop_.press(name, down);
+}
+
+void WindowSystem::analogueChanged(std::string_view name, float value) {
+  desktop_.analogue(name, value);
+}
+
+void WindowSystem::pointerDown(int id, float x, float y) {
+  if (id == PointerEvents::kMouse) mouseDown_ = true;
+  engine_.pointers().pointerDown(id == 0 ? PointerEvents::kMouse : PointerEvents::kFirstTouch + id,
+                                 {x, y});
+}
+
+void WindowSystem::pointerMoved(int id, float x, float y) {
+  engine_.pointers().pointerMove(id == 0 ? PointerEvents::kMouse : PointerEvents::kFirstTouch + id,
+                                 {x, y});
+}
+
+void WindowSystem::pointerUp(int id, float x, float y) {
+  if (id == PointerEvents::kMouse) mouseDown_ = false;
+  engine_.pointers().pointerUp(id == 0 ? PointerEvents::kMouse : PointerEvents::kFirstTouch + id,
+                               {x, y});
+}
+
+}  // namespace wf

@@ -1,0 +1,75 @@
+// The window in the frame. In the input phase it polls the window's events into the input server
+// (keys, mouse, game controllers through the desktop bindings; pointers into the UI's queue);
+// in the drawing phase it draws the scene; after the frame it draws the UI over it, keeps the
+// picture when a screenshot is wanted, and shows it. Focus loss and regain reach every
+// component's focus hook; a minimised window pauses nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/input/desktop_bindings.h"
+#include "engine/render/renderer.h"
+#include "engine/render/ui_renderer.h"
+#include "engine/render/window.h"
+#include "engine/runtime/engine.h"
+
+namespace wf {
+
+class UiSystem;
+
+class WindowSystem final : public EngineSystem, private WindowEvents {
+ public:
+  // Null with `error` when no window or no OpenGL 3.3 core context can be had.
+  static std::unique_ptr<WindowSystem> open(Engine& engine, const WindowOptions& options,
+                                            std::string& error);
+  ~WindowSystem() override;
+
+  // The UI system whose screen size, pointers and draw data the window serves.
+  void attachUi(UiSystem* ui);
+  Renderer& renderer() { return *renderer_; }
+  Window& window() { return *window_; }
+
+  // The window was closed (or the system asked to quit).
+  bool windowClosed() const { return closed_; }
+  // Keep a copy of every frame's picture from now on (for --screenshot).
+  void setCapture(bool capture) { capture_ = capture; }
+  bool writeScreenshot(const std::string& file, std::string& error) const;
+
+  // ---- EngineSystem ----
+  void beforeFrame() override;
+  void render() override;
+  void afterFrame() override;
+
+ private:
+  WindowSystem(Engine& engine, std::unique_ptr<Window> window);
+  // ---- WindowEvents ----
+  void closeRequested() override { closed_ = true; }
+  void focusChanged(bool focused) override;
+  void inputChanged(std::string_view name, bool down) override;
+  void analogueChanged(std::string_view name, float value) override;
+  void mouseMoved(float dx, float dy) override { desktop_.mouseMotion(dx, dy); }
+  void wheel(float clicks) override { desktop_.mouseWheel(clicks); }
+  void pointerDown(int id, float x, float y) override;
+  void pointerMoved(int id, float x, float y) override;
+  void pointerUp(int id, float x, float y) override;
+
+  Engine& engine_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<UiRenderer> uiRenderer_;
+  UiSystem* ui_ = nullptr;
+  DesktopInput desktop_;
+  bool closed_ = false;
+  bool capture_ = false;
+  bool cursorLocked_ = false;
+  bool cursorVisible_ = true;
+  bool mouseDown_ = false;
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint8_t> picture_;
+  int pictureWidth_ = 0, pictureHeight_ = 0;
+};
+
+}  // namespace wf

@@ -1,0 +1,141 @@
+// Desktop bindings, on-screen stick values and the drawing matrices.
+#include <gtest/gtest.h>
+
+#include "engine/input/desktop_bindings.h"
+#include "engine/input/touch_controls.h"
+#include "engine/render/render_math.h"
+
+namespace wf {
+namespace {
+
+class DesktopInputTest : public ::testing::Test {
+ protected:
+  void frame() {
+    input.beginFrame();
+    desktop.flush();
+    input.resolve();
+  }
+  Input input;
+  DesktopInput desktop{input};
+};
+
+TEST_F(DesktopInputTest, KeysFeedTheHelpReadOutsControlsAndTheKeyQueries) {
+  struct Case {
+    const char* key;
+    const char* control;
+  } cases[] = {{"Mouse 1", "Fire"},
+               {"Mouse 2", "Zoom"},
+               {"C", "Toggle Camera"},
+               {"W", "Forward"},
+               {"Left Shift", "Sprint"},
+               {"Left Ctrl", "Crouch"},
+               {"X", "Prone"},
+               {"Q", "Lean Left"},
+               {"Space", "Jump"},
+               {"F", "Use"},
+               {"R", "Reload"},
+               {"B", "Fire Mode"},
+               {"Backspace", "Drop Weapon"},
+               {"Backslash", "Select Next Grenade"},
+               {"T", "Bullet Time"},
+               {"Escape", "Main Menu"},
+               {"F2", "Main Menu"},
+               {"Tab", "Pause"},
+               {"3", "Select Weapon 3"},
+               {"Pad A", "Jump"}};
+  for (const Case& c : cases) {
+    desktop.press(c.key, true);
+    frame();
+    EXPECT_TRUE(input.buttonDown(c.control)) << c.key;
+    desktop.press(c.key, false);
+    frame();
+    EXPECT_TRUE(input.buttonUp(c.control)) << c.key;
+  }
+  desktop.press("Escape", true);
+  frame();
+  EXPECT_TRUE(input.keyDown("Escape"));  // the back button
+}
+
+TEST_F(DesktopInputTest, TwoKeysOnOneControlReleaseItOnlyWhenBothAreUp) {
+  desktop.press("Escape", true);
+  desktop.press("F2", true);
+  frame();
+  desktop.press("Escape", false);
+  frame();
+  EXPECT_TRUE(input.button("Main Menu"));
+  desktop.press("F2", false);
+  frame();
+  EXPECT_FALSE(input.button("Main Menu"));
+}
+
+TEST_F(DesktopInputTest, MovementKeysSumIntoAxesAndMouseLookIsPerFrame) {
+  desktop.press("D", true);
+  desktop.press("W", true);
+  frame();
+  EXPECT_EQ(input.axis("Horizontal"), 1);
+  EXPECT_EQ(input.axis("Vertical"), 1);
+  desktop.press("A", true);
+  frame();
+  EXPECT_EQ(input.axis("Horizontal"), 0);  // A and D cancel
+  desktop.mouseMotion(4, -8);
+  frame();
+  EXPECT_FLOAT_EQ(input.axis("Mouse X"), 4 * desktop.mouseSensitivity);
+  EXPECT_FLOAT_EQ(input.axis("Mouse Y"), 8 * desktop.mouseSensitivity);  // up is positive
+  frame();
+  EXPECT_EQ(input.axis("Mouse X"), 0);
+}
+
+TEST_F(DesktopInputTest, ControllerSticksTriggersAndDpad) {
+  desktop.analogue("Pad Left Y", -0.5f);  // pushed up
+  desktop.analogue("Pad Right Trigger", 0.7f);
+  desktop.press("Pad Dpad Left", true);
+  frame();
+  EXPECT_FLOAT_EQ(input.axis("Joystick Move Y"), 0.5f);
+  EXPECT_FLOAT_EQ(input.axis("Xbox R Trigger"), 0.7f);
+  EXPECT_EQ(input.axis("Xbox Dpad X"), -1);
+  desktop.releaseAll();
+  frame();
+  EXPECT_EQ(input.axis("Joystick Move Y"), 0);
+  EXPECT_EQ(input.axis("Xbox Dpad X"), 0);
+}
+
+TEST(TouchStick, ValueAfterRadiusAndDeadZone) {
+  struct Case {
+    Vec2 at;
+    float radius, deadZone;
+    Vec2 expected;
+  } cases[] = {
+      {{0.5f, 0.5f}, 1, 0.2f, {0, 0}},     // centre
+      {{0.55f, 0.5f}, 1, 0.2f, {0, 0}},    // inside the dead zone
+      {{0.5f, 0.8f}, 1, 0.2f, {0, 0.5f}},  // 0.6 up: (0.6 - 0.2) / 0.8
+      {{1.5f, 0.5f}, 1, 0.2f, {1, 0}},     // beyond the edge: clamped
+      {{0.75f, 0.5f}, 0.5f, 0, {1, 0}},    // half radius: the quarter point is full
+  };
+  for (const Case& c : cases) {
+    Vec2 v = stickValue(c.at, c.radius, c.deadZone);
+    EXPECT_NEAR(v.x, c.expected.x, 1e-5f) << c.at.x << "," << c.at.y;
+    EXPECT_NEAR(v.y, c.expected.y, 1e-5f) << c.at.x << "," << c.at.y;
+  }
+}
+
+TEST(RenderMath, CameraSeesForwardAtTheCentreAndRightOnTheRight) {
+  Vec3 eye{0, 1, -5};
+  Quat q = Quat::euler({0, 30, 0});
+  Mat4 vp = Mat4::perspective(60, 16.0f / 9, 0.3f, 100) * Mat4::view(eye, q);
+  Vec3 ahead = vp.project(eye + q * Vec3{0, 0, 10});
+  EXPECT_NEAR(ahead.x, 0, 1e-4f);
+  EXPECT_NEAR(ahead.y, 0, 1e-4f);
+  EXPECT_GT(ahead.z, -1);
+  EXPECT_LT(ahead.z, 1);
+  EXPECT_GT(vp.project(eye + q * Vec3{1, 0, 10}).x, 0);
+  EXPECT_GT(vp.project(eye + q * Vec3{0, 1, 10}).y, 0);
+  // Behind the camera is outside the depth range.
+  Vec3 behind = vp.project(eye + q * Vec3{0, 0, -10});
+  EXPECT_TRUE(behind.z > 1 || behind.z < -1);
+  Mat4 back = vp.inverse() * vp;
+  for (int i = 0; i < 16; ++i)
+    EXPECT_NEAR(back.m[i], (i % 5 == 0) ? 1 : 0, 1e-4f);
+}
+
+}  // namespace
+}  // namespace wf
