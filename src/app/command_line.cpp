@@ -57,6 +57,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       out.help = true;
     } else if (a == "--fps") {
       if (!value(v)) return false;
+      out.fpsGiven = true;
       if (!parseReal(v, out.fps) || out.fps <= 0 || out.fps > 1000) {
         error = "--fps expects a number of frames per second in (0, 1000], got \"" + v + "\"";
         return false;

@@ -12,6 +12,7 @@ namespace wf {
 struct CommandLine {
   bool headless = false;
   float fps = 60;
+  bool fpsGiven = false;  // a window run with --fps steps at that fixed rate too
   std::optional<std::uint64_t> frames;
   std::filesystem::path dataDir;
   std::filesystem::path contentDir;

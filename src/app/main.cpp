@@ -114,6 +114,8 @@ int main(int argc, char** argv) {
       auto now = Clock::now();
       float dt = std::chrono::duration<float>(now - last).count();
       last = now;
+      // With --fps the window steps at a fixed rate, so scripted window runs repeat exactly.
+      if (cl.fpsGiven) dt = 1.0f / cl.fps;
       engine.runFrame(n == 0 ? 1.0f / cl.fps : dt);
       if (engine.quitRequested() || window->windowClosed()) break;
     }
