@@ -18,7 +18,8 @@ void EventList::raise() const {
   }
 }
 
-bool readValue(const Json& j, Value& out, ReadContext& ctx) {
+bool parseValue(const Json& j, Value& out,
+                const std::function<ObjectHandle(std::string_view)>& findObject, std::string& why) {
   if (j.is_null()) {
     out = std::monostate{};
   } else if (j.is_boolean()) {
@@ -30,17 +31,27 @@ bool readValue(const Json& j, Value& out, ReadContext& ctx) {
   } else if (j.is_string()) {
     out = j.get<std::string>();
   } else if (j.is_object() && j.contains("object") && j["object"].is_string()) {
-    ObjectHandle h = ctx.findObject(j["object"].get<std::string>());
+    ObjectHandle h = findObject(j["object"].get<std::string>());
     if (!h) {
-      ctx.error("argument names no object \"" + j["object"].get<std::string>() + "\"");
+      why = "argument names no object \"" + j["object"].get<std::string>() + "\"";
       return false;
     }
     out = h;
   } else {
-    ctx.error("an argument is a number, true/false, a text or {\"object\": path}");
+    why = "an argument is a number, true/false, a text or {\"object\": path}";
     return false;
   }
   return true;
+}
+
+bool readValue(const Json& j, Value& out, ReadContext& ctx) {
+  std::string why;
+  if (parseValue(
+          j, out, [&](std::string_view ref) { return ctx.findObject(ref); }, why)) {
+    return true;
+  }
+  ctx.error(why);
+  return false;
 }
 
 Json writeValue(const Value& v) {

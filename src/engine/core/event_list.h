@@ -27,7 +27,11 @@ class EventList {
   std::size_t size() const { return bindings.size(); }
 };
 
-// JSON form of an argument: a number, true/false, a text, or {"object": "path"}.
+// JSON form of an argument: a number, true/false, a text, or {"object": "path"}. `findObject`
+// resolves the path (inside a content file, or in the running world); false when the JSON is not
+// an argument or names no object, with `why` saying which.
+bool parseValue(const Json& j, Value& out,
+                const std::function<ObjectHandle(std::string_view)>& findObject, std::string& why);
 bool readValue(const Json& j, Value& out, ReadContext& ctx);
 Json writeValue(const Value& v);
 

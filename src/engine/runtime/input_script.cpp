@@ -17,27 +17,6 @@ std::string eventName(std::size_t i) {
   return "input event " + std::to_string(i);
 }
 
-// Reads an "invoke" argument where objects are named by path in the running world.
-bool argToValue(const Json& j, Value& out, World& world) {
-  if (j.is_null()) {
-    out = std::monostate{};
-  } else if (j.is_boolean()) {
-    out = j.get<bool>();
-  } else if (j.is_number_integer()) {
-    out = j.get<int>();
-  } else if (j.is_number()) {
-    out = j.get<float>();
-  } else if (j.is_string()) {
-    out = j.get<std::string>();
-  } else if (j.is_object() && j.contains("object") && j["object"].is_string()) {
-    SceneObject* o = world.findPath(j["object"].get<std::string>());
-    if (!o) return false;
-    out = o->handle();
-  } else {
-    return false;
-  }
-  return true;
-}
 }  // namespace
 
 bool InputScript::load(const std::filesystem::path& file, std::string& error) {
@@ -242,7 +221,12 @@ bool InputScript::fire(Engine& engine, Event& e, double now) {
       const OpInfo* op = c->classInfo().findOp(e.op);
       if (!op) return fail(e.component + " has no operation \"" + e.op + "\"");
       Value arg;
-      if (!argToValue(e.arg, arg, world)) return fail("bad argument " + e.arg.dump());
+      std::string why;
+      auto byPath = [&](std::string_view path) {
+        SceneObject* o = world.findPath(path);
+        return o ? o->handle() : ObjectHandle();
+      };
+      if (!parseValue(e.arg, arg, byPath, why)) return fail(why);
       if (op->arg != ArgKind::None && !argFits(op->arg, arg)) {
         return fail(e.component + "." + e.op + " takes " + argKindName(op->arg));
       }
