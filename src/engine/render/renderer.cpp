@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/particles/particle_emitter.h"
 #include "engine/render/gl_api.h"
+#include "engine/render/gl_program.h"
 #include "engine/render/render_math.h"
 #include "engine/scene/asset_paths.h"
 #include "engine/scene/model_asset.h"
@@ -140,44 +141,6 @@ void main() {
   fragColor = vec4(vColor.rgb, vColor.a * min(a, 1.0));
 }
 )";
-
-GLuint compile(GLenum kind, const char* src, std::string& error) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[2048];
-    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    error = std::string("shader does not compile: ") + buf;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
-GLuint link(const char* vs, const char* fs, std::string& error) {
-  GLuint v = compile(GL_VERTEX_SHADER, vs, error);
-  if (!v) return 0;
-  GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
-  if (!f) return 0;
-  GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char buf[2048];
-    glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
-    error = std::string("shader program does not link: ") + buf;
-    return 0;
-  }
-  return p;
-}
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -367,11 +330,11 @@ Renderer::~Renderer() = default;
 
 std::unique_ptr<Renderer> Renderer::create(std::string& error) {
   auto impl = std::make_unique<Impl>();
-  impl->meshProgram = link(kMeshVs, kMeshFs, error);
+  impl->meshProgram = buildProgram(kMeshVs, kMeshFs, error);
   if (!impl->meshProgram) return nullptr;
-  impl->skyProgram = link(kSkyVs, kSkyFs, error);
+  impl->skyProgram = buildProgram(kSkyVs, kSkyFs, error);
   if (!impl->skyProgram) return nullptr;
-  impl->colorProgram = link(kColorVs, kColorFs, error);
+  impl->colorProgram = buildProgram(kColorVs, kColorFs, error);
   if (!impl->colorProgram) return nullptr;
   GLuint p = impl->meshProgram;
   MeshUniforms& u = impl->u;

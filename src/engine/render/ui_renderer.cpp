@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/render/gl_api.h"
+#include "engine/render/gl_program.h"
 
 namespace wf {
 namespace {
@@ -34,20 +35,6 @@ void main() {
 }
 )";
 
-GLuint compileUi(GLenum kind, const char* src, std::string& error) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[1024];
-    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    error = std::string("UI shader does not compile: ") + buf;
-  }
-  return s;
-}
-
 }  // namespace
 
 struct UiRenderer::Impl {
@@ -67,19 +54,9 @@ UiRenderer::~UiRenderer() = default;
 
 std::unique_ptr<UiRenderer> UiRenderer::create(std::string& error) {
   auto impl = std::make_unique<Impl>();
-  GLuint vs = compileUi(GL_VERTEX_SHADER, kUiVs, error);
-  GLuint fs = compileUi(GL_FRAGMENT_SHADER, kUiFs, error);
-  if (!error.empty()) return nullptr;
-  impl->program = glCreateProgram();
-  glAttachShader(impl->program, vs);
-  glAttachShader(impl->program, fs);
-  glLinkProgram(impl->program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(impl->program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    error = "UI shader does not link";
+  impl->program = buildProgram(kUiVs, kUiFs, error);
+  if (!impl->program) {
+    error = "UI " + error;
     return nullptr;
   }
   impl->screen = glGetUniformLocation(impl->program, "uScreen");
