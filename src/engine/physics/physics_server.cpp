@@ -2264,6 +2264,10 @@ JointId PhysicsServer::createCharacterJoint(const CharacterJointDesc& d, std::st
   j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(
       a, *own->rb, btTransform::getIdentity(), btTransform::getIdentity(), RO_XYZ);
   Impl::applyLimits(*j.constraint, d.limits);
+  // Limbs must not stretch when a body lands hard: stiff position correction, more passes.
+  for (int axis = 0; axis < 3; ++axis)
+    j.constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, axis);
+  j.constraint->setOverrideNumSolverIterations(20);
   m.refreshJoint(j);
   m.world.addConstraint(j.constraint.get(), !d.enableCollision);
   own->rb->activate(true);
