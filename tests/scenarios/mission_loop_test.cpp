@@ -186,7 +186,7 @@ TEST(MissionLoop, TheRealContentValidates) {
   TempDir data;
   GameRun run = runGame(data.path(), {"--validate"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("content OK: 2 scene(s), 10 template(s)"), std::string::npos);
+  EXPECT_NE(run.output.find("content OK: 2 scene(s), 11 template(s)"), std::string::npos);
 }
 
 }  // namespace
