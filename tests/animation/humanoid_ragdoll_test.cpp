@@ -125,9 +125,15 @@ TEST_F(RagdollScene, ActiveRagdollFallsAsOneFigureAndSwitchesTheAnimatorOff) {
     EXPECT_FALSE(b->isKinematic);
   r.addImpulse(HumanBone::Chest, {0, 0, 60});  // shot in the back: falls on its face
 
+  auto* knee = r.bone(HumanBone::RightLowerLeg)->getComponent<CharacterJoint>();
+  auto* elbow = r.bone(HumanBone::LeftLowerArm)->getComponent<CharacterJoint>();
   float worstSpine = 0, worstShin = 0;
+  float kneeMin = 0, kneeMax = 0, elbowMax = 0;
   for (int i = 0; i < 180; ++i) {
     frames(1);
+    kneeMin = std::min(kneeMin, knee->angles().x);
+    kneeMax = std::max(kneeMax, knee->angles().x);
+    elbowMax = std::max(elbowMax, elbow->angles().x);
     worstSpine = std::max(
         worstSpine, std::abs(distance(at(r, HumanBone::Hips), at(r, HumanBone::Head)) - spine));
     worstShin = std::max(
@@ -137,6 +143,10 @@ TEST_F(RagdollScene, ActiveRagdollFallsAsOneFigureAndSwitchesTheAnimatorOff) {
   // Joints bend but never come apart: bone to bone distances barely change.
   EXPECT_LT(worstSpine, 0.15f) << "spine bends a little, it does not stretch";
   EXPECT_LT(worstShin, 0.03f);
+  // Knees only bend backward and elbows only forward, within their hinge ranges.
+  EXPECT_GT(kneeMin, -5);
+  EXPECT_LT(kneeMax, 145);
+  EXPECT_LT(elbowMax, 5);
   // It comes to rest lying on the ground, neither standing nor sinking through it.
   EXPECT_LT(at(r, HumanBone::Head).y, 0.6f);
   EXPECT_GT(at(r, HumanBone::Head).z, 0.8f) << "pushed forward";
