@@ -610,6 +610,51 @@ void SpringJoint::setMinDistance(float d) {
   push();
 }
 
+// ---- CharacterJoint ----------------------------------------------------------------------------
+
+void CharacterJoint::describe(Describe<CharacterJoint>& d) {
+  d.field("connectedBody", &CharacterJoint::connectedBody);
+  d.field("anchor", &CharacterJoint::anchor);
+  d.field("axis", &CharacterJoint::axis);
+  d.field("swingAxis", &CharacterJoint::swingAxis);
+  d.field("lowTwistLimit", &CharacterJoint::lowTwistLimit).range(-180, 180);
+  d.field("highTwistLimit", &CharacterJoint::highTwistLimit).range(-180, 180);
+  d.field("swing1Limit", &CharacterJoint::swing1Limit).range(0, 90);
+  d.field("swing2Limit", &CharacterJoint::swing2Limit).range(0, 180);
+  d.field("enableCollision", &CharacterJoint::enableCollision);
+  d.state("connected", &CharacterJoint::connected);
+}
+
+void CharacterJoint::onEnable() {
+  push();
+}
+void CharacterJoint::onDisable() {
+  if (PhysicsSystem* s = physicsWorld()) s->jointRemoved(*this);
+}
+void CharacterJoint::onDestroy() {
+  if (PhysicsSystem* s = physicsWorld()) s->jointRemoved(*this);
+}
+void CharacterJoint::push() {
+  failed_ = false;
+  if (!isActiveAndEnabled()) return;
+  if (PhysicsSystem* s = physicsWorld()) s->jointChanged(*this);
+}
+void CharacterJoint::setConnectedBody(Rigidbody* body) {
+  connectedBody = Handle<Rigidbody>(body);
+  push();
+}
+void CharacterJoint::setLimits(const JointLimits& l) {
+  lowTwistLimit = l.lowTwist;
+  highTwistLimit = l.highTwist;
+  swing1Limit = l.swing1;
+  swing2Limit = l.swing2;
+  push();
+}
+Vec3 CharacterJoint::angles() const {
+  PhysicsServer* p = server();
+  return p ? p->jointAngles(joint_) : Vec3{};
+}
+
 void registerPhysicsComponents() {
   auto& r = ClassRegistry::global();
   r.add<Rigidbody>();
@@ -619,6 +664,7 @@ void registerPhysicsComponents() {
   r.add<MeshCollider>();
   r.add<TerrainCollider>();
   r.add<SpringJoint>();
+  r.add<CharacterJoint>();
 }
 
 }  // namespace wf

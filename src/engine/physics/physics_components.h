@@ -316,6 +316,47 @@ class SpringJoint : public Component {
   JointId joint_;
 };
 
+// ---- CharacterJoint: a limb held to its parent body, with limited turns ----------------------
+// Sits on an object with a Rigidbody. The joint lives while both bodies exist (it is made again
+// when the connected body comes back) and its zero turn is the pose the two have when it is made.
+class CharacterJoint : public Component {
+ public:
+  static constexpr std::string_view kClassName = "CharacterJoint";
+  // designer
+  Handle<Rigidbody> connectedBody;
+  Vec3 anchor;              // local to this object
+  Vec3 axis{1, 0, 0};       // twist axis (a hinge's axis), local to this object
+  Vec3 swingAxis{0, 1, 0};  // local to this object
+  float lowTwistLimit = -20;
+  float highTwistLimit = 70;
+  float swing1Limit = 40;  // about the swing axis, both ways
+  float swing2Limit = 40;  // about the third axis, both ways
+  bool enableCollision = false;
+  // run-time state (dumped)
+  bool connected = false;
+
+  static void describe(Describe<CharacterJoint>& d);
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+  void setConnectedBody(Rigidbody* body);
+  // Applied at once to a live joint; refused (and logged) outside the ranges.
+  void setLimits(const JointLimits& limits);
+  JointLimits limits() const { return {lowTwistLimit, highTwistLimit, swing1Limit, swing2Limit}; }
+  // Degrees: twist, swing1, swing2 of the live joint (zero without one).
+  Vec3 angles() const;
+
+  JointId serverJoint() const { return joint_; }
+
+ private:
+  friend class PhysicsSystem;
+  void push();
+  JointId joint_;
+  JointLimits pushedLimits_;
+  bool failed_ = false;  // refused by the server: logged once, tried again on the next change
+};
+
 void registerPhysicsComponents();
 
 }  // namespace wf

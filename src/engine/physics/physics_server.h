@@ -167,6 +167,17 @@ class PhysicsServer {
   float jointMinDistance(JointId joint) const;
   void setJointMinDistance(JointId joint, float distance);
 
+  // ---- character joints ---------------------------------------------------------------------
+  // They share destroyJoint, isValid, jointBody, connectedBody and jointAnchor with spring joints
+  // (the spring setters leave them alone). A character joint goes with either of its bodies, so a
+  // limb whose parent is destroyed falls free.
+  JointId createCharacterJoint(const CharacterJointDesc& desc, std::string* error = nullptr);
+  bool isCharacterJoint(JointId joint) const;
+  JointLimits jointLimits(JointId joint) const;
+  bool setJointLimits(JointId joint, const JointLimits& limits, std::string* error = nullptr);
+  // The body's present turn against the connected body, degrees: twist, swing1, swing2.
+  Vec3 jointAngles(JointId joint) const;
+
   // ---- debug drawing ------------------------------------------------------------------------
   void setDebugDrawEnabled(bool enabled);  // off by default
   bool debugDrawEnabled() const;

@@ -57,6 +57,7 @@ struct PhysicsSystem::Impl {
   std::vector<Handle<Rigidbody>> bodies;
   std::vector<Handle<Collider>> colliders;
   std::vector<Handle<SpringJoint>> joints;
+  std::vector<Handle<CharacterJoint>> limbJoints;
   std::set<PairKey> active;
   std::vector<std::pair<const void*, std::function<void(Vec3)>>> shiftListeners;
   std::vector<std::pair<const void*, std::function<void(std::vector<DebugLine>&)>>> debugSources;
@@ -121,6 +122,7 @@ void PhysicsSystem::afterSceneChange() {
   compactHandles(impl_->bodies);
   compactHandles(impl_->colliders);
   compactHandles(impl_->joints);
+  compactHandles(impl_->limbJoints);
 }
 
 void PhysicsSystem::refuse(const Component& c, const std::string& why) {
@@ -171,6 +173,8 @@ void PhysicsSystem::bodyEnabled(Rigidbody& rb) {
   }
   rb.pushProperties();  // centre of mass once the colliders are on
   for (SpringJoint* j : rb.object().getComponents<SpringJoint>())
+    if (j->isActiveAndEnabled()) jointChanged(*j);
+  for (CharacterJoint* j : rb.object().getComponents<CharacterJoint>())
     if (j->isActiveAndEnabled()) jointChanged(*j);
 }
 
@@ -335,6 +339,61 @@ void PhysicsSystem::jointRemoved(SpringJoint& j) {
   std::erase_if(impl_->joints, [&](const Handle<SpringJoint>& h) { return h.get() == &j; });
 }
 
+void PhysicsSystem::jointChanged(CharacterJoint& j) {
+  Handle<CharacterJoint> handle(j);
+  if (std::find(impl_->limbJoints.begin(), impl_->limbJoints.end(), handle) ==
+      impl_->limbJoints.end())
+    impl_->limbJoints.push_back(handle);
+  auto live = [this](const Rigidbody* rb) {
+    return rb && rb->isActiveAndEnabled() && server_->isValid(rb->body_);
+  };
+  Rigidbody* own = j.getComponent<Rigidbody>();
+  Rigidbody* other = j.connectedBody.get();
+  bool both = live(own) && live(other) && own != other;
+  if (server_->isValid(j.joint_) && (!both || !(server_->jointBody(j.joint_) == own->body_) ||
+                                     !(server_->connectedBody(j.joint_) == other->body_))) {
+    server_->destroyJoint(j.joint_);
+  }
+  if (!both) {
+    j.joint_ = {};
+    j.connected = false;
+    return;
+  }
+  std::string error;
+  if (!server_->isValid(j.joint_)) {
+    CharacterJointDesc d;
+    d.body = own->body_;
+    d.connectedBody = other->body_;
+    d.anchor = j.anchor;
+    d.axis = j.axis;
+    d.swingAxis = j.swingAxis;
+    d.limits = j.limits();
+    d.enableCollision = j.enableCollision;
+    j.joint_ = server_->createCharacterJoint(d, &error);
+    j.pushedLimits_ = d.limits;
+  } else if (JointLimits l = j.limits();
+             l.lowTwist != j.pushedLimits_.lowTwist || l.highTwist != j.pushedLimits_.highTwist ||
+             l.swing1 != j.pushedLimits_.swing1 || l.swing2 != j.pushedLimits_.swing2) {
+    j.pushedLimits_ = l;
+    if (!server_->setJointLimits(j.joint_, l, &error)) {
+      refuse(j, error);
+      j.failed_ = true;
+    }
+  }
+  j.connected = server_->isValid(j.joint_);
+  if (!j.connected) {
+    refuse(j, error);
+    j.failed_ = true;
+  }
+}
+
+void PhysicsSystem::jointRemoved(CharacterJoint& j) {
+  if (server_->isValid(j.joint_)) server_->destroyJoint(j.joint_);
+  j.joint_ = {};
+  j.connected = false;
+  std::erase_if(impl_->limbJoints, [&](const Handle<CharacterJoint>& h) { return h.get() == &j; });
+}
+
 // ---- the step ----------------------------------------------------------------------------------
 
 void PhysicsSystem::presync() {
@@ -364,6 +423,11 @@ void PhysicsSystem::presync() {
     Rigidbody* other = j->getConnectedBody().get();
     BodyId want = other ? other->body_ : BodyId{};
     if (!(server_->connectedBody(j->joint_) == want)) server_->setConnectedBody(j->joint_, want);
+  }
+  // Limb joints follow their bodies coming and going.
+  for (std::size_t i = 0; i < impl_->limbJoints.size(); ++i) {
+    CharacterJoint* j = impl_->limbJoints[i].get();
+    if (j && j->isActiveAndEnabled() && !j->failed_) jointChanged(*j);
   }
 }
 

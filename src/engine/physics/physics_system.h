@@ -67,6 +67,9 @@ class PhysicsSystem final : public EngineSystem {
   bool syncCollider(Collider& collider);  // shape and pose now
   void jointChanged(SpringJoint& joint);
   void jointRemoved(SpringJoint& joint);
+  // Makes, remakes or drops the joint to match its bodies and fields.
+  void jointChanged(CharacterJoint& joint);
+  void jointRemoved(CharacterJoint& joint);
 
  private:
   struct Impl;

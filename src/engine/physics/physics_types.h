@@ -150,6 +150,30 @@ struct SpringJointDesc {
   float maxDistance = 0;  // the spring pulls only while the anchors are farther apart than this
 };
 
+// How far a character joint lets its body turn against the connected one, in degrees, from the
+// pose the two had when the joint was made. Twist turns about the joint axis; swing1 about the
+// swing axis and swing2 about the third axis go both ways. Equal twist limits and zero swings
+// make a hinge; everything zero welds.
+struct JointLimits {
+  float lowTwist = -20;  // -180 to highTwist
+  float highTwist = 70;  // lowTwist to 180
+  float swing1 = 40;     // 0 to 90
+  float swing2 = 40;     // 0 to 180
+};
+
+// A ball-and-socket or hinge for limbs: the anchor is held in place on the connected body (on the
+// world, where it is now, when there is none) and the turn is limited. Axes are local to body;
+// the swing axis is made square to the joint axis.
+struct CharacterJointDesc {
+  BodyId body;           // the joint sits on this body (a limb)
+  BodyId connectedBody;  // what it hangs from (the parent limb); none: the world
+  Vec3 anchor;           // local to body
+  Vec3 axis{1, 0, 0};    // twist axis (a hinge's axis)
+  Vec3 swingAxis{0, 1, 0};
+  JointLimits limits;
+  bool enableCollision = false;  // between the two bodies
+};
+
 enum class PhysicsEventKind : uint8_t {
   TriggerEnter,
   TriggerStay,

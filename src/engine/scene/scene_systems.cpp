@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/animation/animator_component.h"
+#include "engine/animation/humanoid_ragdoll.h"
 #include "engine/content/content_library.h"
 #include "engine/particles/particle_emitter.h"
 #include "engine/scene/model_asset.h"
@@ -29,6 +30,7 @@ void installSceneSystems(Engine& engine) {
 void registerSceneComponents() {
   auto& r = ClassRegistry::global();
   r.add<Animator>();
+  r.add<HumanoidRagdoll>();
   r.add<ParticleEmitter>();
   r.add<TerrainComponent>();
   r.add<Light>();
