@@ -9,6 +9,7 @@ namespace wf {
 
 void PlayerTestbed::describe(Describe<PlayerTestbed>& d) {
   d.field("playerRig", &PlayerTestbed::playerRig);
+  d.field("allowBulletTime", &PlayerTestbed::allowBulletTime);
   d.state("player", &PlayerTestbed::player);
   d.op("placePlayerAt", &PlayerTestbed::placePlayerAt);
   d.op("placePlayerFar", &PlayerTestbed::placePlayerFar);
@@ -19,7 +20,10 @@ void PlayerTestbed::onStart() {
   ObjectHandle root =
       world().instantiate(playerRig, transform().position(), transform().rotation());
   if (!root) return;
-  if (auto* p = world().findComponent<FPSPlayer>()) player = p->object().handle();
+  if (auto* p = world().findComponent<FPSPlayer>()) {
+    player = p->object().handle();
+    p->allowBulletTime = allowBulletTime;
+  }
 }
 
 static void putAt(SceneObject& p, Vec3 at) {

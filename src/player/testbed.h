@@ -11,6 +11,9 @@ class PlayerTestbed : public Component {
  public:
   static constexpr std::string_view kClassName = "PlayerTestbed";
   TemplateRef playerRig;
+  // The shipped rig keeps bullet time off (its glide back to normal speed would undo the
+  // gameplay controller's slowed dialogs); the test level turns it on to try it.
+  bool allowBulletTime = true;
   ObjectHandle player;
 
   static void describe(Describe<PlayerTestbed>& d);
