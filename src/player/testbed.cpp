@@ -1,9 +1,13 @@
 #include "player/testbed.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_components.h"
 #include "player/fps_player.h"
+#include "player/player_stubs.h"
 
 namespace wf {
 
@@ -13,6 +17,7 @@ void PlayerTestbed::describe(Describe<PlayerTestbed>& d) {
   d.state("player", &PlayerTestbed::player);
   d.op("placePlayerAt", &PlayerTestbed::placePlayerAt);
   d.op("placePlayerFar", &PlayerTestbed::placePlayerFar);
+  d.op("setZoomMode", &PlayerTestbed::setZoomMode);
 }
 
 void PlayerTestbed::onStart() {
@@ -45,7 +50,16 @@ void PlayerTestbed::placePlayerAt(std::string spot) {
 }
 
 void PlayerTestbed::placePlayerFar(float distance) {
-  if (SceneObject* p = player.get()) putAt(*p, {distance, p->transform().position().y, 0});
+  // Along x at the player's height, so the distance from the origin is exactly that.
+  if (SceneObject* p = player.get()) {
+    float y = p->transform().position().y;
+    putAt(*p, {std::sqrt(std::max(0.0f, distance * distance - y * y)), y, 0});
+  }
+}
+
+void PlayerTestbed::setZoomMode(int mode) {
+  SceneObject* p = player.get();
+  if (auto* sights = p ? p->getComponent<Ironsights>() : nullptr) sights->zoomMode = mode;
 }
 
 void TestbedUsable::describe(Describe<TestbedUsable>& d) {

@@ -22,6 +22,8 @@ class PlayerTestbed : public Component {
   void placePlayerAt(std::string spot);
   // Puts the player at rest this far from the origin along x (recentring checks).
   void placePlayerFar(float distance);
+  // The aiming mode (hold, toggle, both) the player's sights use from now on.
+  void setZoomMode(int mode);
 };
 
 class TestbedUsable : public Component {
