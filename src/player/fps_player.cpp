@@ -11,6 +11,7 @@
 #include "engine/physics/physics_components.h"
 #include "engine/prefs/active_prefs.h"
 #include "engine/ui/widgets.h"
+#include "mission/gameplay_script_handler.h"
 #include "player/fps_walker.h"
 #include "player/input_control.h"
 #include "player/player_hud.h"
@@ -18,14 +19,10 @@
 
 namespace wf {
 
-void requestLevelFail(World& world) {
-  // The gameplay controller lives on another branch: reach it by class name so the player works
-  // with or without it in the scene.
-  for (SceneObject* o : world.allObjects()) {
-    if (Component* c = o->getComponent("GameplayScript_Handler")) {
-      World::invoke(*c, "levelFail_CompleteStatusEvent", Value(false));
-      return;
-    }
+void requestLevelFail() {
+  if (GameplayScript_Handler* gameplay = GameplayScript_Handler::gsh.get()) {
+    gameplay->levelFail_CompleteStatusEvent(false);
+    return;
   }
   log::info("FPSPlayer: level failed (no gameplay controller in this scene)");
 }
@@ -666,7 +663,7 @@ void FPSPlayer::Die() {
     walker->cancelSprint = true;
   }
   if (LevelLoadFade* f = levelLoadFadeRef.get()) f->stopAllRoutines();
-  requestLevelFail(world());
+  requestLevelFail();
 }
 
 void FPSPlayer::RestartMap() {

@@ -197,6 +197,6 @@ class FPSPlayer : public Component {
 };
 
 // Asks the gameplay controller to end the level as failed; a scene without one only logs it.
-void requestLevelFail(World& world);
+void requestLevelFail();
 
 }  // namespace wf

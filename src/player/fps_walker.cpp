@@ -214,6 +214,7 @@ void FPSRigidBodyWalker::describe(Describe<FPSRigidBodyWalker>& d) {
   WF_S(queriesThisStep);
   WF_S(fallDamageTaken);
   WF_S(landings);
+  WF_S(peakRiseSpeed);
 #undef WF_S
   d.op("CalculateFallingDamage", &W::CalculateFallingDamage);
 }
@@ -292,13 +293,17 @@ void FPSRigidBodyWalker::onStart() {
 }
 
 bool FPSRigidBodyWalker::headRoomToStand() const {
+  return headRoomFor(standingCapsuleheight);
+}
+
+bool FPSRigidBodyWalker::headRoomFor(float height) const {
   const CapsuleCollider* c = capsule.get();
   if (!c) return true;
   float r = capsuleCheckRadius;
   Vec3 base{transform().position().x, bottomY(), transform().position().z};
-  // The standing capsule's space above the current one, slightly off the floor.
+  // A capsule of that height on the feet, slightly off the floor.
   Vec3 low = base + Vec3{0, r + 0.1f, 0};
-  Vec3 high = base + Vec3{0, standingCapsuleheight - r, 0};
+  Vec3 high = base + Vec3{0, std::max(height - r, r + 0.1f), 0};
   for (Collider* hit : Physics::overlapCapsule(low, high, r, mask())) {
     if (&hit->object() == &object() || hit->object().transform().isChildOf(object())) continue;
     return false;
@@ -329,9 +334,9 @@ void FPSRigidBodyWalker::onUpdate() {
       }
     } else if (!crouchState) {
       if (t - lastCrouchTime > crouchDelay) {
-        if (!crouched && crouchRisen) {
+        // From prone the crouched capsule is taller: under a crawl space it does not fit.
+        if (!crouched && crouchRisen && (!prone || headRoomFor(crouchingCapsuleHeight))) {
           bool changed = true;
-          // From prone the crouched capsule is lower than standing, so it always fits.
           camDampSpeed = prone ? 0.15f : 0.1f;
           crouched = true;
           crouchRisen = false;
@@ -455,9 +460,12 @@ void FPSRigidBodyWalker::stepAxes(InputControl& in, float dt) {
       ++queriesThisStep;
       float r = capsuleCheckRadius;
       Vec3 base{transform().position().x, bottomY(), transform().position().z};
-      // lifted above step height, so ledges the player can step onto do not block
-      auto hitInfo = Physics::capsuleCast(base + Vec3{0, r + maxStepHeight, 0},
-                                          base + Vec3{0, c->height - r, 0}, r, dir, 0.2f, mask());
+      // Lifted above step height, so ledges the player can step onto do not block; never
+      // above the capsule's own top, or a crawling player would be stopped by the ceiling.
+      float top = c->height - r;
+      float lift = std::min(r + maxStepHeight, top);
+      auto hitInfo = Physics::capsuleCast(base + Vec3{0, lift, 0}, base + Vec3{0, top, 0}, r, dir,
+                                          0.2f, mask());
       if (hitInfo && !hitInfo->isTrigger &&
           &hitInfo->object.get()->transform().root() != &transform().root()) {
         bool onFoot = grounded && !hitInfo->rigidbody;
@@ -687,7 +695,12 @@ void FPSRigidBodyWalker::stepLean(InputControl& in, float dt) {
     if (lc) lc->setEnabled(std::fabs(leanAmt) > 0.1f);
   }
   leanPos = glide(leanPos, leanAmt, 8, dt);
-  if (SphereCollider* s = sphereCol.get()) s->center = {leanPos, s->center.y, 0};
+  // The head sphere sits under the capsule's top, so it sinks with a crouch or prone.
+  if (SphereCollider* s = sphereCol.get()) {
+    CapsuleCollider* c = capsule.get();
+    float headY = c ? c->center.y + c->height * 0.5f - s->radius - 0.1f : s->center.y;
+    s->center = {leanPos, headY, 0};
+  }
   if (SceneObject* lean = leanObj.get()) lean->transform().setLocalPosition({leanPos, midPos, 0});
 }
 
@@ -756,6 +769,7 @@ void FPSRigidBodyWalker::onPhysicsStep() {
     capsuleCastDist = prone ? capsuleCheckRadius * 0.25f : playerHeightMod * 0.2f + 0.5f;
   }
   velocity = body->velocity();
+  peakRiseSpeed = std::max(peakRiseSpeed, velocity.y);
   if (Rigidbody* plat = platformBody_.get())
     velocity = velocity - plat->pointVelocity(transform().position());
 

@@ -132,6 +132,7 @@ class FPSRigidBodyWalker : public Component {
   int queriesThisStep = 0;  // physics queries of the last step (the budget to watch)
   float fallDamageTaken = 0;
   int landings = 0;
+  float peakRiseSpeed = 0;  // the fastest upward speed the body had entering a step
 
   static void describe(Describe<FPSRigidBodyWalker>& d);
   void onEnable() override;
@@ -145,6 +146,7 @@ class FPSRigidBodyWalker : public Component {
   void CalculateFallingDamage(float fallDistance);
   bool alive() const;
   bool headRoomToStand() const;
+  bool headRoomFor(float height) const;  // whether a capsule that tall fits where the feet are
 
  private:
   float now() const;

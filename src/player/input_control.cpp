@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics_components.h"
 #include "engine/runtime/engine.h"
+#include "mission/gameplay_script_handler.h"
 #include "player/fps_player.h"
 #include "player/player_stubs.h"
 
@@ -174,8 +175,15 @@ void InputControl::onUpdate() {
   Vec2 stick{in.axis("Joystick Move X"), in.axis("Joystick Move Y")};
   int arrows[4];
   arrowStates(stick.x, stick.y, arrows);
-  // The gameplay controller owns the arrows; this scene may not have one.
-  (void)arrows;
+  // The arrows around the move stick belong to the gameplay controller (up, down, left, right).
+  if (GameplayScript_Handler* gameplay = GameplayScript_Handler::gsh.get()) {
+    const int order[4] = {0, 2, 3, 1};  // up = forward, down = back, left, right
+    for (std::size_t i = 0; i < gameplay->JoyStickArrows.size() && i < 4; ++i) {
+      int state = arrows[order[i]];
+      SceneObject* arrow = gameplay->JoyStickArrows[i].get();
+      if (arrow && state >= 0) arrow->setActive(state == 1);
+    }
+  }
   moveInput = applyDeadzone(stick);
   lookInput = applyDeadzone(
       {AccelerateInput(in.axis("Joystick Look X")), AccelerateInput(in.axis("Joystick Look Y"))});

@@ -292,7 +292,7 @@ Routine LevelLoadFade::DoFadeOut(float fadeLength) {
     if (Image* img = fadeImage.get()) img->color.a = clamp01(t / fadeLength);
     co_await nextFrame();
   }
-  requestLevelFail(world());
+  requestLevelFail();
   co_await waitSeconds(2.5);
   if (SceneObject* overlay = LevelLoadFadeobj.get()) overlay->setActive(false);
 }

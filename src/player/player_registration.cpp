@@ -6,6 +6,7 @@
 #include "player/fps_walker.h"
 #include "player/input_control.h"
 #include "player/player_hud.h"
+#include "player/player_spawn.h"
 #include "player/player_stubs.h"
 #include "player/testbed.h"
 
@@ -32,6 +33,7 @@ void registerPlayerComponents() {
   r.add<PainFade>();
   r.add<LevelLoadFade>();
   r.add<LeanColliderDamage>();
+  r.add<PlayerSpawn>();
   registerTestbedComponents();
 }
 

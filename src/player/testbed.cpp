@@ -1,17 +1,23 @@
 #include "player/testbed.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_components.h"
 #include "player/fps_player.h"
+#include "player/player_stubs.h"
 
 namespace wf {
 
 void PlayerTestbed::describe(Describe<PlayerTestbed>& d) {
   d.field("playerRig", &PlayerTestbed::playerRig);
+  d.field("allowBulletTime", &PlayerTestbed::allowBulletTime);
   d.state("player", &PlayerTestbed::player);
   d.op("placePlayerAt", &PlayerTestbed::placePlayerAt);
   d.op("placePlayerFar", &PlayerTestbed::placePlayerFar);
+  d.op("setZoomMode", &PlayerTestbed::setZoomMode);
 }
 
 void PlayerTestbed::onStart() {
@@ -19,7 +25,10 @@ void PlayerTestbed::onStart() {
   ObjectHandle root =
       world().instantiate(playerRig, transform().position(), transform().rotation());
   if (!root) return;
-  if (auto* p = world().findComponent<FPSPlayer>()) player = p->object().handle();
+  if (auto* p = world().findComponent<FPSPlayer>()) {
+    player = p->object().handle();
+    p->allowBulletTime = allowBulletTime;
+  }
 }
 
 static void putAt(SceneObject& p, Vec3 at) {
@@ -41,7 +50,16 @@ void PlayerTestbed::placePlayerAt(std::string spot) {
 }
 
 void PlayerTestbed::placePlayerFar(float distance) {
-  if (SceneObject* p = player.get()) putAt(*p, {distance, p->transform().position().y, 0});
+  // Along x at the player's height, so the distance from the origin is exactly that.
+  if (SceneObject* p = player.get()) {
+    float y = p->transform().position().y;
+    putAt(*p, {std::sqrt(std::max(0.0f, distance * distance - y * y)), y, 0});
+  }
+}
+
+void PlayerTestbed::setZoomMode(int mode) {
+  SceneObject* p = player.get();
+  if (auto* sights = p ? p->getComponent<Ironsights>() : nullptr) sights->zoomMode = mode;
 }
 
 void TestbedUsable::describe(Describe<TestbedUsable>& d) {

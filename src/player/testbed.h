@@ -11,6 +11,9 @@ class PlayerTestbed : public Component {
  public:
   static constexpr std::string_view kClassName = "PlayerTestbed";
   TemplateRef playerRig;
+  // The shipped rig keeps bullet time off (its glide back to normal speed would undo the
+  // gameplay controller's slowed dialogs); the test level turns it on to try it.
+  bool allowBulletTime = true;
   ObjectHandle player;
 
   static void describe(Describe<PlayerTestbed>& d);
@@ -19,6 +22,8 @@ class PlayerTestbed : public Component {
   void placePlayerAt(std::string spot);
   // Puts the player at rest this far from the origin along x (recentring checks).
   void placePlayerFar(float distance);
+  // The aiming mode (hold, toggle, both) the player's sights use from now on.
+  void setZoomMode(int mode);
 };
 
 class TestbedUsable : public Component {

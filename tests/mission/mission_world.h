@@ -12,7 +12,10 @@
 #include "engine/content/content_library.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/touch_controls.h"
+#include "engine/physics/physics_components.h"
 #include "engine/prefs/active_prefs.h"
+#include "engine/scene/scene_components.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
 #include "menu/main_menu_script_handler.h"
@@ -21,6 +24,7 @@
 #include "mission/gameplay_script_handler.h"
 #include "mission/level_model_handler.h"
 #include "mission/placeholder_enemy.h"
+#include "player/player_registration.h"
 #include "progress/store_script_handler.h"
 
 namespace wf::test {
@@ -35,6 +39,11 @@ class MissionWorld : public ::testing::Test {
     registerProgressComponents();
     registerMenuComponents();
     registerMissionComponents();
+    // "Gameplay" also holds the player, its ground and the on-screen controls.
+    registerSceneComponents();
+    registerPhysicsComponents();
+    registerTouchControls();
+    registerPlayerComponents();
     // Registered instances of an earlier test's world must not leak into this one.
     StoreScriptHandler::storeScript.reset();
     SoundManager::_SoundManager.reset();

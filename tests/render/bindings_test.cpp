@@ -85,6 +85,20 @@ TEST_F(DesktopInputTest, MovementKeysSumIntoAxesAndMouseLookIsPerFrame) {
   EXPECT_EQ(input.axis("Mouse X"), 0);
 }
 
+TEST_F(DesktopInputTest, AFastMouseFlickIsNotClampedButSticksAre) {
+  desktop.mouseMotion(100, 0);  // 5 look units: past the sticks' 1
+  desktop.analogue("Pad Right X", 1.5f);
+  frame();
+  EXPECT_FLOAT_EQ(input.axis("Mouse X"), 100 * desktop.mouseSensitivity);
+  EXPECT_FLOAT_EQ(input.axis("LookX"), 100 * desktop.mouseSensitivity);
+  EXPECT_EQ(input.axis("Joystick Look X"), 1);
+  // A key-fed axis from another source next to a still mouse stays clamped.
+  frame();
+  input.setAxisSource("Mouse X", "other", 3);
+  input.resolve();
+  EXPECT_EQ(input.axis("Mouse X"), 1);
+}
+
 TEST_F(DesktopInputTest, ControllerSticksTriggersAndDpad) {
   desktop.analogue("Pad Left Y", -0.5f);  // pushed up
   desktop.analogue("Pad Right Trigger", 0.7f);

@@ -142,9 +142,9 @@ void DesktopInput::flush() {
   if (dx_ != 0 || dy_ != 0 || lookMoved_) {
     float x = dx_ * mouseSensitivity, y = -dy_ * mouseSensitivity;
     for (std::string_view a : {"Mouse X", "LookX"})
-      input_.setAxisSource(a, kMouseSource, x);
+      input_.setAxisSource(a, kMouseSource, x, false);
     for (std::string_view a : {"Mouse Y", "LookY"})
-      input_.setAxisSource(a, kMouseSource, y);
+      input_.setAxisSource(a, kMouseSource, y, false);
     lookMoved_ = dx_ != 0 || dy_ != 0;
   }
   if (wheel_ != 0 || input_.axis("Mouse Scroll Wheel") != 0) {

@@ -49,8 +49,8 @@ class DesktopInput {
   // Focus loss: nothing stays held.
   void releaseAll();
 
-  // Look axis units per pixel of mouse motion. The input server clamps axes to -1..1, so this
-  // also sets the fastest turn per frame (20 pixels).
+  // Look axis units per pixel of mouse motion. Mouse look is not clamped to -1..1 like the
+  // sticks, so a fast flick turns as far as the hand moved.
   float mouseSensitivity = 0.05f;
 
  private:

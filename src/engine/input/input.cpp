@@ -78,10 +78,17 @@ void Input::setKeySource(std::string_view k, std::string_view source, bool held)
   it->second.sources[std::string(source)] = held;
 }
 
-void Input::setAxisSource(std::string_view name, std::string_view source, float value) {
+void Input::setAxisSource(std::string_view name, std::string_view source, float value,
+                          bool clamped) {
   auto it = axes_.find(name);
   if (it == axes_.end()) it = axes_.emplace(std::string(name), AxisState{}).first;
   it->second.sources[std::string(source)] = value;
+  if (clamped) {
+    if (auto u = it->second.unclamped.find(source); u != it->second.unclamped.end())
+      it->second.unclamped.erase(u);
+  } else {
+    it->second.unclamped.emplace(source);
+  }
 }
 
 void Input::resolveButton(ButtonState& b) {
@@ -100,10 +107,14 @@ void Input::resolve() {
   for (auto& [name, a] : axes_) {
     // The strongest source wins: a stick at rest does not cancel a held key.
     float best = 0;
+    bool clamped = true;
     for (const auto& [src, v] : a.sources) {
-      if (std::fabs(v) > std::fabs(best)) best = v;
+      if (std::fabs(v) > std::fabs(best)) {
+        best = v;
+        clamped = a.unclamped.find(src) == a.unclamped.end();
+      }
     }
-    a.value = std::clamp(best, -1.0f, 1.0f);
+    a.value = clamped ? std::clamp(best, -1.0f, 1.0f) : best;
   }
 }
 

@@ -42,7 +42,10 @@ class Input {
   void beginFrame();
   // A source says whether it holds the button now; a button is held while any source holds it.
   void setButtonSource(std::string_view name, std::string_view source, bool held);
-  void setAxisSource(std::string_view name, std::string_view source, float value);
+  // Sticks and keys read -1..1; a per-frame delta such as mouse motion passes `clamped` false
+  // so a fast turn is not cut short.
+  void setAxisSource(std::string_view name, std::string_view source, float value,
+                     bool clamped = true);
   void setKeySource(std::string_view key, std::string_view source, bool held);
   // Works out held, pressed and released from what the sources said.
   void resolve();
@@ -58,6 +61,7 @@ class Input {
   };
   struct AxisState {
     std::map<std::string, float, std::less<>> sources;
+    std::set<std::string, std::less<>> unclamped;
     float value = 0;
   };
   static void resolveButton(ButtonState& b);

@@ -1,0 +1,19 @@
+// Where a scene's player comes from: at start it creates the player rig here, facing this way.
+// Scene files cannot hold a template, so "Gameplay" carries one of these instead of the rig.
+#pragma once
+
+#include "engine/core/reflection.h"
+
+namespace wf {
+
+class PlayerSpawn : public Component {
+ public:
+  static constexpr std::string_view kClassName = "PlayerSpawn";
+  TemplateRef playerRig;
+  ObjectHandle player;  // the rig's player object once created
+
+  static void describe(Describe<PlayerSpawn>& d);
+  void onStart() override;
+};
+
+}  // namespace wf

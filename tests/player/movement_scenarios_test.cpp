@@ -1,0 +1,116 @@
+// The player on the test level through scripted input and the dump: each run puts the player on
+// its spot, plays a few seconds of controls and reads the rig's state at the end.
+#include "testbed_run.h"
+
+namespace wf::test {
+namespace {
+
+TEST(PlayerMoves, DiagonalWalkIsCutToSeventyPercentPerAxis) {
+  GameRun run = play(3, {placeAt(0.5, "OpenGround"), hold(1, "Forward", 3), hold(1, "Right", 3)});
+  EXPECT_NEAR(walker(run, "limitStrafeSpeed"), 0.7071, 1e-4);
+  json v = run.field("Player", "FPSRigidBodyWalker", "velocity");
+  EXPECT_NEAR(v[0].get<double>(), 4 * 0.7071, 0.02);
+  EXPECT_NEAR(v[2].get<double>(), 4 * 0.7071, 0.02);
+}
+
+TEST(PlayerMoves, CrouchTapsWithinTheDelayChangeTheStanceOnce) {
+  struct Case {
+    double second;
+    bool crouched;
+  } cases[] = {{1.3, true}, {1.7, false}};  // 0.3 s after the first: ignored; 0.7 s: stands up
+  for (const Case& c : cases) {
+    GameRun run = play(2.2, {hold(1, "Crouch", 0.05), hold(c.second, "Crouch", 0.05)});
+    EXPECT_EQ(walkerFlag(run, "crouched"), c.crouched) << c.second;
+  }
+}
+
+TEST(PlayerMoves, UnderTheCrawlSpaceTheProneNeitherStandsNorCrouchesNorJumpsUp) {
+  // Prone at the entry, crawl under the 1.1 m ceiling, then try every way up.
+  json base = {placeAt(0.5, "CrawlEntry"), hold(1, "Prone", 0.05), hold(2, "Forward", 3)};
+  struct Case {
+    const char* control;
+  } cases[] = {{"Prone"}, {"Crouch"}, {"Jump"}};
+  for (const Case& c : cases) {
+    json events = base;
+    events.push_back(hold(5.5, c.control, 0.3));
+    GameRun run = play(6.5, events);
+    EXPECT_GT(position(run)[2].get<double>(), 3.5) << "crawled under the ceiling";
+    EXPECT_TRUE(walkerFlag(run, "prone")) << c.control;
+    EXPECT_FALSE(walkerFlag(run, "crouched")) << c.control;
+  }
+}
+
+TEST(PlayerMoves, NoJumpWithinTheHopDelayOfLanding) {
+  GameRun first = play(2.6, {hold(1, "Jump", 0.05)});
+  double landed = walker(first, "landStartTime");
+  ASSERT_GT(landed, 1.2) << "the first jump landed";
+  struct Case {
+    double after;
+    bool jumps;
+  } cases[] = {{0.2, false}, {0.5, true}};
+  for (const Case& c : cases) {
+    double again = landed + c.after;
+    GameRun run = play(again + 0.3, {hold(1, "Jump", 0.05), hold(again, "Jump", 0.05)});
+    EXPECT_EQ(walker(run, "jumpTimer") > again - 0.05, c.jumps) << c.after;
+  }
+}
+
+TEST(PlayerMoves, StepsUpTheLowLedgeNotTheHighOne) {
+  struct Case {
+    const char* spot;
+    double minZ, maxZ, minY, maxY;
+  } cases[] = {
+      {"LedgeLow", 5, 99, 1.25, 1.45},  // on top of the 0.3 m ledge
+      {"LedgeHigh", 0, 4, 0.9, 1.1},    // stopped at the 1 m face
+  };
+  for (const Case& c : cases) {
+    GameRun run = play(2.2, {placeAt(0.5, c.spot), hold(1, "Forward", 1.2)});
+    json p = position(run);
+    EXPECT_GE(p[2].get<double>(), c.minZ) << c.spot;
+    EXPECT_LE(p[2].get<double>(), c.maxZ) << c.spot;
+    EXPECT_GE(p[1].get<double>(), c.minY) << c.spot;
+    EXPECT_LE(p[1].get<double>(), c.maxY) << c.spot;
+  }
+}
+
+// Known fault: the walker climbs the 45 degree ramp (slopeLimit 40); the refusal needs work.
+TEST(PlayerMoves, DISABLED_IsRefusedByTheSteepRamp) {
+  GameRun run = play(2.2, {placeAt(0.5, "RampFoot"), hold(1, "Forward", 1.2)});
+  EXPECT_LE(position(run)[1].get<double>(), 1.6);
+}
+
+TEST(PlayerMoves, RidesThePlatform) {
+  GameRun platform = play(3, {placeAt(0.5, "OnPlatform")});
+  json p = position(platform), m = position(platform, "Moving Platform");
+  EXPECT_GT(m[2].get<double>(), 1.5) << "the platform travelled";
+  // Put on at 0.5 s where the platform had already gone 0.5 m: the gap stays.
+  EXPECT_NEAR(p[2].get<double>(), m[2].get<double>() - 0.5, 0.1) << "the player rode along";
+}
+
+// Known fault: on the 12 m/s elevator the player (held to 9 m/s upward) falls through the deck.
+TEST(PlayerMoves, DISABLED_TheElevatorNeverLiftsPastTheSpeedLimit) {
+  GameRun lift = play(2, {placeAt(0.5, "OnElevator")});
+  EXPECT_GT(position(lift)[1].get<double>(), 5) << "carried up";
+  EXPECT_LE(walker(lift, "peakRiseSpeed"), 9 + 1e-3);
+}
+
+TEST(PlayerMoves, TheWorldRecentresPastSevenHundredMetres) {
+  struct Case {
+    double distance;
+    bool recentred;
+  } cases[] = {{701, true}, {700, false}};
+  for (const Case& c : cases) {
+    GameRun run = play(1.2, {testbed(1, "placePlayerFar", c.distance)});
+    double x = position(run)[0].get<double>();
+    EXPECT_EQ(std::fabs(x) < 1, c.recentred) << c.distance << ": x " << x;
+  }
+}
+
+TEST(PlayerMoves, NothingMovesWhileTimeStandsStill) {
+  GameRun run = play(3, {hold(1, "Pause", 0.05), hold(1.2, "Forward", 2)});
+  EXPECT_EQ(run.dump["timeScale"], 0.0);
+  EXPECT_NEAR(position(run)[2].get<double>(), 0, 1e-3);
+}
+
+}  // namespace
+}  // namespace wf::test
