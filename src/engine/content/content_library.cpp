@@ -29,6 +29,14 @@ std::map<std::string, std::string>& checkedAssets() {
 }
 }  // namespace
 
+fs::path contentRootOf(const fs::path& contentArgument) {
+  std::error_code ec;
+  if (contentArgument.extension() == ".json" && fs::is_regular_file(contentArgument, ec)) {
+    return contentArgument.parent_path();
+  }
+  return contentArgument;
+}
+
 void registerAssetChecker(std::string kind, AssetChecker checker) {
   assetCheckers()[std::move(kind)] = std::move(checker);
 }

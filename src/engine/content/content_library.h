@@ -25,6 +25,10 @@ namespace wf {
 using AssetChecker = std::function<std::string(const std::filesystem::path& file)>;
 void registerAssetChecker(std::string kind, AssetChecker checker);
 
+// The content folder a --content argument names: the folder itself, or the folder of a scene
+// list .json file inside it.
+std::filesystem::path contentRootOf(const std::filesystem::path& contentArgument);
+
 struct ContentError {
   std::string file;
   std::string objectPath;

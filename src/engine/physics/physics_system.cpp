@@ -85,7 +85,7 @@ PhysicsSystem* PhysicsSystem::current() {
 
 std::filesystem::path PhysicsSystem::contentRoot() const {
   if (impl_->contentRootSet) return impl_->contentRoot;
-  if (engine_) return engine_->options().contentDir;
+  if (engine_) return engine_->contentRoot();
   return {};
 }
 

@@ -57,6 +57,8 @@ class Engine {
   ContentLibrary& content() { return *content_; }
   PrefStore& preferences() { return *prefs_; }
   const EngineOptions& options() const { return options_; }
+  // The content folder assets are read from (also when --content names a scene list file).
+  std::filesystem::path contentRoot() const { return contentRootOf(options_.contentDir); }
   void addSystem(EngineSystem& system) { systems_.push_back(&system); }
   // The engine keeps the system for the whole run; systems run in the order they were added.
   template <class T>

@@ -32,7 +32,7 @@ class UiSystem final : public EngineSystem, public PointerRouter {
   // Draws when the engine runs with a window.
   explicit UiSystem(Engine& engine)
       : UiSystem(engine.world(), engine.pointers(),
-                 {!engine.options().headless, engine.options().contentDir}) {}
+                 {!engine.options().headless, engine.contentRoot()}) {}
   ~UiSystem() override;
   UiSystem(const UiSystem&) = delete;
   UiSystem& operator=(const UiSystem&) = delete;
