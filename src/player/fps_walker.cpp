@@ -736,19 +736,21 @@ void FPSRigidBodyWalker::stepGround() {
         f->onTerrain = g->isTerrain;
       }
     }
-    // Slope: the ground under the centre, then a little ahead.
-    float slope = slopeDegrees(g->normal);
-    rayTooSteep = false;
-    if (slope > static_cast<float>(slopeLimit) && !inWater) {
+  }
+  // Slope: a ray straight down under the centre, then one a little ahead. The sphere's own hit
+  // can't judge this: on a slope it touches ahead of the centre, as far up as the ahead ray.
+  rayTooSteep = false;
+  if (!inWater) {
+    Vec3 from{pos.x, feet + 0.5f, pos.z};
+    ++queriesThisStep;
+    auto under = Physics::raycast(from, Vec3{0, -1, 0}, 1.5f, mask());
+    if (under && slopeDegrees(under->normal) > static_cast<float>(slopeLimit)) {
       Vec3 dir = transform().rotation() * Vec3{inputX, 0, inputY};
-      Vec3 ahead = Vec3{pos.x, feet + 0.5f, pos.z} +
-                   (dir.length() > 0.01f ? dir.normalized() * 0.3f : Vec3{});
+      Vec3 ahead = from + (dir.length() > 0.01f ? dir.normalized() * 0.3f : Vec3{});
       ++queriesThisStep;
       auto a = Physics::raycast(ahead, Vec3{0, -1, 0}, 1.5f, mask());
-      rayTooSteep = !a || a->point.y >= g->point.y - 0.01f;
+      rayTooSteep = !a || a->point.y >= under->point.y - 0.01f;
     }
-  } else {
-    rayTooSteep = false;
   }
 }
 
@@ -768,10 +770,12 @@ void FPSRigidBodyWalker::onPhysicsStep() {
     p2 = centre + Vec3{0, half, 0};
     capsuleCastDist = prone ? capsuleCheckRadius * 0.25f : playerHeightMod * 0.2f + 0.5f;
   }
-  velocity = body->velocity();
+  // On a platform or an elevator the player moves in its frame, as if it were the player's parent.
+  Vec3 carried;
+  if (Rigidbody* plat = platformBody_.get()) carried = plat->pointVelocity(transform().position());
+  carried_ = carried;
+  velocity = body->velocity() - carried;
   peakRiseSpeed = std::max(peakRiseSpeed, velocity.y);
-  if (Rigidbody* plat = platformBody_.get())
-    velocity = velocity - plat->pointVelocity(transform().position());
 
   stepAxes(*in, dt);
 
@@ -856,8 +860,11 @@ void FPSRigidBodyWalker::onPhysicsStep() {
     }
   }
 
+  // The limit holds in the ridden frame: an elevator faster than the limit still carries the
+  // player instead of sinking through it.
   Vec3 v = body->velocity();
-  if (v.y > verticalSpeedLimit) body->setVelocity({v.x, verticalSpeedLimit, v.z});
+  if (v.y - carried.y > verticalSpeedLimit)
+    body->setVelocity({v.x, carried.y + verticalSpeedLimit, v.z});
   lastPosition = transform().position();
 }
 
@@ -900,6 +907,10 @@ void FPSRigidBodyWalker::onContactExit(const Contact& contact) {
       (other->getComponent<MovingPlatform>() || other->getComponent<MovingElevator>())) {
     playerParented = false;
     platformBody_ = {};
+    // Stepping off keeps only the player's own motion, not the ride's: an elevator that turns
+    // at the top must not fling the player upward.
+    if (Rigidbody* body = RigidbodyComponent.get()) body->setVelocity(body->velocity() - carried_);
+    carried_ = {};
   }
   parentState = false;
   capsuleTooSteep = false;

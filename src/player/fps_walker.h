@@ -132,7 +132,7 @@ class FPSRigidBodyWalker : public Component {
   int queriesThisStep = 0;  // physics queries of the last step (the budget to watch)
   float fallDamageTaken = 0;
   int landings = 0;
-  float peakRiseSpeed = 0;  // the fastest upward speed the body had entering a step
+  float peakRiseSpeed = 0;  // the fastest upward speed entering a step, relative to any ride
 
   static void describe(Describe<FPSRigidBodyWalker>& d);
   void onEnable() override;
@@ -162,6 +162,7 @@ class FPSRigidBodyWalker : public Component {
   uint32_t mask() const { return static_cast<uint32_t>(clipMask); }
   float groundHitY_ = 0;
   Handle<Rigidbody> platformBody_;
+  Vec3 carried_;  // the ridden body's velocity at the player, as of the last step
 };
 
 class WorldRecenter : public Component {

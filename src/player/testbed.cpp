@@ -41,7 +41,9 @@ static void putAt(SceneObject& p, Vec3 at) {
 
 void PlayerTestbed::placePlayerAt(std::string spot) {
   SceneObject* p = player.get();
+  // A spot is a child of the test bed, or any named object (a spot riding on a moving deck).
   SceneObject* s = transform().find(spot);
+  if (!s) s = world().findObject(spot);
   if (!p || !s) {
     log::error("PlayerTestbed: no player or no spot \"" + spot + "\"");
     return;

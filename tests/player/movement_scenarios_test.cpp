@@ -73,10 +73,15 @@ TEST(PlayerMoves, StepsUpTheLowLedgeNotTheHighOne) {
   }
 }
 
-// Known fault: the walker climbs the 45 degree ramp (slopeLimit 40); the refusal needs work.
-TEST(PlayerMoves, DISABLED_IsRefusedByTheSteepRamp) {
-  GameRun run = play(2.2, {placeAt(0.5, "RampFoot"), hold(1, "Forward", 1.2)});
-  EXPECT_LE(position(run)[1].get<double>(), 1.6);
+TEST(PlayerMoves, IsRefusedByTheSteepRamp) {
+  // Forward held into the 45 degree ramp (top 5.7 m up): the feet get no higher than about 1 m,
+  // early (the run-up's momentum) or late (sliding back and pushing again).
+  for (double seconds : {2.2, 5.0}) {
+    GameRun run = play(seconds, {placeAt(0.5, "RampFoot"), hold(1, "Forward", 4)});
+    json p = position(run);
+    EXPECT_LE(p[1].get<double>(), 2.3) << seconds;
+    EXPECT_LE(p[2].get<double>(), 4.3) << seconds;
+  }
 }
 
 TEST(PlayerMoves, RidesThePlatform) {
@@ -87,11 +92,14 @@ TEST(PlayerMoves, RidesThePlatform) {
   EXPECT_NEAR(p[2].get<double>(), m[2].get<double>() - 0.5, 0.1) << "the player rode along";
 }
 
-// Known fault: on the 12 m/s elevator the player (held to 9 m/s upward) falls through the deck.
-TEST(PlayerMoves, DISABLED_TheElevatorNeverLiftsPastTheSpeedLimit) {
-  GameRun lift = play(2, {placeAt(0.5, "OnElevator")});
-  EXPECT_GT(position(lift)[1].get<double>(), 5) << "carried up";
-  EXPECT_LE(walker(lift, "peakRiseSpeed"), 9 + 1e-3);
+TEST(PlayerMoves, RidesTheElevatorNeverRisingPastTheSpeedLimit) {
+  // The deck climbs at 12 m/s, faster than the 9 m/s limit, and turns at the top.
+  GameRun rising = play(0.95, {placeAt(0.5, "Elevator Deck")});
+  EXPECT_TRUE(walkerFlag(rising, "playerParented"));
+  EXPECT_GT(position(rising)[1].get<double>(), 10) << "carried up";
+  GameRun turned = play(1.6, {placeAt(0.5, "Elevator Deck")});
+  EXPECT_LE(walker(turned, "peakRiseSpeed"), 9 + 1e-3);
+  EXPECT_LT(position(turned)[1].get<double>(), 14) << "not flung off the top";
 }
 
 TEST(PlayerMoves, TheWorldRecentresPastSevenHundredMetres) {

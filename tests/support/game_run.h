@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace wf::test {
 
 struct GameRun {
@@ -40,7 +42,8 @@ struct GameRun {
   }
   std::size_t countNamed(const std::string& name) const {
     std::size_t n = 0;
-    for (const auto& o : dump["objects"]) n += o["name"] == name;
+    for (const auto& o : dump["objects"])
+      n += o["name"] == name;
     return n;
   }
 };
@@ -49,7 +52,8 @@ struct GameRun {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wildfront-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "wildfront-test-XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     path_ = mkdtemp(buf.data());
@@ -81,6 +85,28 @@ inline std::string shellQuote(const std::string& s) {
   return out + "'";
 }
 
+// Navigation meshes built by earlier test runs, kept beside the game executable. A fresh data dir
+// would rebuild the same mesh on every run (about a second on the player's test level); the game
+// checks a cached mesh against its level before using it, so sharing them changes nothing else.
+// Test processes run in parallel: a mesh enters the shared folder by an atomic rename only.
+inline std::filesystem::path navMeshSeed() {
+  return std::filesystem::path(WF_GAME_EXE).parent_path() / "test-navcache";
+}
+inline void copyNavMeshes(const std::filesystem::path& from, const std::filesystem::path& to) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(from, ec)) return;
+  fs::create_directories(to, ec);
+  for (const auto& e : fs::directory_iterator(from, ec)) {
+    fs::path target = to / e.path().filename();
+    if (e.path().extension() != ".bin" || fs::exists(target, ec)) continue;
+    fs::path part = target;
+    part += ".part" + std::to_string(getpid());
+    if (fs::copy_file(e.path(), part, ec)) fs::rename(part, target, ec);
+    fs::remove(part, ec);
+  }
+}
+
 // Runs `wildfront --headless --data-dir <dataDir> --dump <tmp> [args...]`, with the script as
 // --input when given.
 inline GameRun runGame(const std::filesystem::path& dataDir, const std::vector<std::string>& args,
@@ -93,15 +119,19 @@ inline GameRun runGame(const std::filesystem::path& dataDir, const std::vector<s
     scratch.write("input.json", script.dump());
     cmd += " --input " + shellQuote((scratch / "input.json").string());
   }
-  for (const auto& a : args) cmd += " " + shellQuote(a);
+  for (const auto& a : args)
+    cmd += " " + shellQuote(a);
   cmd += " 2>&1";
+  copyNavMeshes(navMeshSeed(), dataDir / "navcache");
   GameRun run;
   FILE* pipe = popen(cmd.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+    run.output.append(buffer, n);
   int status = pclose(pipe);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  copyNavMeshes(dataDir / "navcache", navMeshSeed());
   std::ifstream in(scratch / "dump.json");
   if (in) {
     std::stringstream text;
