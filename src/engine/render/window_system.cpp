@@ -5,7 +5,9 @@
 namespace wf {
 namespace {
 constexpr std::string_view kLinesKey = "F3";  // shows the physics debug lines
-}
+// Held, it frees a locked cursor, so the mouse can work the on-screen sticks and buttons.
+constexpr std::string_view kFreeCursorKey = "Left Alt";
+}  // namespace
 
 WindowSystem::WindowSystem(Engine& engine, std::unique_ptr<Window> window)
     : engine_(engine), window_(std::move(window)), desktop_(engine.input()) {}
@@ -47,9 +49,11 @@ void WindowSystem::beforeFrame() {
     if (ui_) ui_->setScreenSize({static_cast<float>(w), static_cast<float>(h)});
   }
   const Input& input = engine_.input();
-  if (input.cursorLocked() != cursorLocked_ || input.cursorVisible() != cursorVisible_) {
-    cursorLocked_ = input.cursorLocked();
-    cursorVisible_ = input.cursorVisible();
+  bool locked = input.cursorLocked() && !cursorFreed_;
+  bool visible = input.cursorVisible() || cursorFreed_;
+  if (locked != cursorLocked_ || visible != cursorVisible_) {
+    cursorLocked_ = locked;
+    cursorVisible_ = visible;
     window_->setCursor(cursorLocked_, cursorVisible_);
   }
 }
@@ -77,6 +81,7 @@ void WindowSystem::focusChanged(bool focused) {
     // Nothing stays held while another window has the keyboard.
     desktop_.releaseAll();
     engine_.input().releaseAll();
+    cursorFreed_ = false;
     if (mouseDown_) {
       engine_.pointers().pointerLeave(PointerEvents::kMouse);
       mouseDown_ = false;
@@ -87,6 +92,7 @@ void WindowSystem::focusChanged(bool focused) {
 
 void WindowSystem::inputChanged(std::string_view name, bool down) {
   if (down && name == kLinesKey) renderer_->setLinesShown(!renderer_->linesShown());
+  if (name == kFreeCursorKey) cursorFreed_ = down;
   desktop_.press(name, down);
 }
 
@@ -94,18 +100,26 @@ void WindowSystem::analogueChanged(std::string_view name, float value) {
   desktop_.analogue(name, value);
 }
 
+void WindowSystem::mouseMoved(float dx, float dy) {
+  if (!cursorFreed_) desktop_.mouseMotion(dx, dy);  // a freed cursor points instead of looking
+}
+
+// A locked cursor is hidden and looks around: its button fires and presses nothing on screen.
 void WindowSystem::pointerDown(int id, float x, float y) {
+  if (id == PointerEvents::kMouse && cursorLocked_) return;
   if (id == PointerEvents::kMouse) mouseDown_ = true;
   engine_.pointers().pointerDown(id == 0 ? PointerEvents::kMouse : PointerEvents::kFirstTouch + id,
                                  {x, y});
 }
 
 void WindowSystem::pointerMoved(int id, float x, float y) {
+  if (id == PointerEvents::kMouse && cursorLocked_ && !mouseDown_) return;
   engine_.pointers().pointerMove(id == 0 ? PointerEvents::kMouse : PointerEvents::kFirstTouch + id,
                                  {x, y});
 }
 
 void WindowSystem::pointerUp(int id, float x, float y) {
+  if (id == PointerEvents::kMouse && !mouseDown_) return;
   if (id == PointerEvents::kMouse) mouseDown_ = false;
   engine_.pointers().pointerUp(id == 0 ? PointerEvents::kMouse : PointerEvents::kFirstTouch + id,
                                {x, y});

@@ -50,7 +50,7 @@ class WindowSystem final : public EngineSystem, private WindowEvents {
   void focusChanged(bool focused) override;
   void inputChanged(std::string_view name, bool down) override;
   void analogueChanged(std::string_view name, float value) override;
-  void mouseMoved(float dx, float dy) override { desktop_.mouseMotion(dx, dy); }
+  void mouseMoved(float dx, float dy) override;
   void wheel(float clicks) override { desktop_.mouseWheel(clicks); }
   void pointerDown(int id, float x, float y) override;
   void pointerMoved(int id, float x, float y) override;
@@ -67,6 +67,7 @@ class WindowSystem final : public EngineSystem, private WindowEvents {
   bool cursorLocked_ = false;
   bool cursorVisible_ = true;
   bool mouseDown_ = false;
+  bool cursorFreed_ = false;
   int width_ = 0, height_ = 0;
   std::vector<std::uint8_t> picture_;
   int pictureWidth_ = 0, pictureHeight_ = 0;
