@@ -1,10 +1,9 @@
 #include "engine/animation/animator_component.h"
 
-#include <map>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/animation_error.h"
+#include "engine/content/file_cache.h"
 #include "engine/core/log.h"
 #include "engine/scene/asset_paths.h"
 #include "engine/scene/live_list.h"
@@ -16,11 +15,6 @@ LiveList<Animator>& registry() {
   static LiveList<Animator> list;
   return list;
 }
-
-struct CacheEntry {
-  std::shared_ptr<const AnimatorController> controller;
-  std::string error;
-};
 
 }  // namespace
 
@@ -54,24 +48,8 @@ Json FieldCodec<AnimatorParameterView>::write(const AnimatorParameterView& v) {
 
 std::shared_ptr<const AnimatorController> cachedAnimatorController(
     const std::filesystem::path& file, std::string* error) {
-  static std::map<std::string, CacheEntry> cache;
-  auto it = cache.find(file.string());
-  if (it == cache.end()) {
-    CacheEntry entry;
-    try {
-      entry.controller = std::make_shared<const AnimatorController>(loadAnimatorController(file));
-    } catch (const std::exception& e) {
-      // Controller errors already name the file; anything else (a stream or JSON failure)
-      // gets it here.
-      entry.error = e.what();
-      if (entry.error.find(file.string()) == std::string::npos) {
-        entry.error = file.string() + ": " + entry.error;
-      }
-    }
-    it = cache.emplace(file.string(), std::move(entry)).first;
-  }
-  if (error) *error = it->second.error;
-  return it->second.controller;
+  static FileCache<AnimatorController> cache;
+  return cache.get(file, loadAnimatorController, error);
 }
 
 std::string checkAnimatorFile(const std::filesystem::path& file) {

@@ -1,7 +1,6 @@
 #include "engine/terrain/terrain_component.h"
 
-#include <map>
-
+#include "engine/content/file_cache.h"
 #include "engine/core/log.h"
 #include "engine/scene/asset_paths.h"
 #include "engine/scene/live_list.h"
@@ -14,31 +13,12 @@ LiveList<TerrainComponent>& registry() {
   return list;
 }
 
-struct CacheEntry {
-  std::shared_ptr<const Terrain> terrain;
-  std::string error;
-};
-
 }  // namespace
 
 std::shared_ptr<const Terrain> cachedTerrain(const std::filesystem::path& file,
                                              std::string* error) {
-  static std::map<std::string, CacheEntry> cache;
-  auto it = cache.find(file.string());
-  if (it == cache.end()) {
-    CacheEntry entry;
-    try {
-      entry.terrain = std::make_shared<const Terrain>(loadTerrain(file));
-    } catch (const std::exception& e) {
-      entry.error = e.what();
-      if (entry.error.find(file.string()) == std::string::npos) {
-        entry.error = file.string() + ": " + entry.error;
-      }
-    }
-    it = cache.emplace(file.string(), std::move(entry)).first;
-  }
-  if (error) *error = it->second.error;
-  return it->second.terrain;
+  static FileCache<Terrain> cache;
+  return cache.get(file, loadTerrain, error);
 }
 
 std::string checkTerrainFile(const std::filesystem::path& file) {
