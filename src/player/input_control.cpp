@@ -194,17 +194,19 @@ void InputControl::onUpdate() {
   fireHold = in.button("Fire") || in.axis("Xbox R Trigger") > 0.1f;
   zoomHold = in.button("Zoom") || in.axis("Xbox L Trigger") > 0.1f;
 
+  // A side that is not held is released, also when the thumb rolls straight over to the other
+  // side: coming back to it is a new press.
   auto dpad = [](float v, bool& lowHold, bool& highHold, bool& lowPress, bool& highPress,
                  bool& lowState, bool& highState) {
     lowPress = highPress = false;
     if (v > 0) {
       highHold = true;
-      lowHold = false;
+      lowHold = lowState = false;
       highPress = !highState;
       highState = true;
     } else if (v < 0) {
       lowHold = true;
-      highHold = false;
+      highHold = highState = false;
       lowPress = !lowState;
       lowState = true;
     } else {

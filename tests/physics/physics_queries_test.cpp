@@ -391,6 +391,32 @@ TEST_F(QueryWorld, OverlapsAndChecks) {
   EXPECT_EQ(physics.overlapSphere({-10, 1, 0}, 0, found), 0);  // no radius, no overlap
 }
 
+TEST_F(QueryWorld, CompoundChildrenFollowTheirLayersInEveryQuery) {
+  // The dumbbell's right child moves to layer 9, then back to 7; a mask without 7 sees only it.
+  std::vector<ColliderId> children;
+  physics.bodyColliders(dumbbell, children);
+  ColliderId right = physics.colliderOwner(children[0]) == kRightBell ? children[0] : children[1];
+  const uint32_t no7 = without({7});
+  for (int layer : {9, 7}) {
+    SCOPED_TRACE(layer);
+    physics.setColliderLayer(right, layer);
+    const uint64_t expected = layer == 9 ? kRightBell : kNone;
+    RaycastHit hit;
+    for (float x : {-11.0f, -9.0f}) {
+      uint64_t wanted = x > -10 ? expected : kNone;
+      bool ray = physics.raycast({x, 1, 5}, {0, 0, -1}, 10, hit, no7);
+      EXPECT_EQ(ray ? hit.owner : kNone, wanted) << "ray at x " << x;
+      bool sphere = physics.sphereCast({x, 1, 5}, 0.2f, {0, 0, -1}, 10, hit, no7);
+      EXPECT_EQ(sphere ? hit.owner : kNone, wanted) << "sphere cast at x " << x;
+      bool capsule =
+          physics.capsuleCast({x, 0.8f, 5}, {x, 1.2f, 5}, 0.2f, {0, 0, -1}, 10, hit, no7);
+      EXPECT_EQ(capsule ? hit.owner : kNone, wanted) << "capsule cast at x " << x;
+    }
+    std::vector<ColliderId> found;
+    EXPECT_EQ(physics.overlapSphere({-10, 1, 0}, 0.8f, found, no7), layer == 9 ? 1 : 0);
+  }
+}
+
 TEST_F(QueryWorld, BoundsAndClosestPoint) {
   RaycastHit hit;
   ASSERT_TRUE(physics.raycast({0, 1, 0}, {0, 0, 1}, 100, hit));

@@ -336,7 +336,11 @@ struct PhysicsServer::Impl {
   static bool queryMayTouch(const btCollisionObject* obj, uint32_t mask, bool triggers) {
     int c = obj->getUserIndex();
     if (c == kNoCollider) return false;
-    if (c == kCompoundObject) return true;
+    // Compounds hold solid children only; their shape carries the union of the children's
+    // layers, so a query whose mask takes none of them (the walker's casts from inside the
+    // player's own body) skips the narrow phase, which would find them only to drop them.
+    if (c == kCompoundObject)
+      return mask & static_cast<uint32_t>(obj->getCollisionShape()->getUserIndex2());
     int bits = obj->getUserIndex3();
     return (mask >> (bits >> kLayerShift & 31) & 1u) && (triggers || !(bits & kFlagTrigger));
   }
@@ -485,11 +489,21 @@ struct PhysicsServer::Impl {
     c.shape->setUserIndex2(c.layer | (c.trigger ? kShapeTriggerBit : 0));
     if (c.object) c.object->setUserIndex3(objectFlags(c));
     if (c.body >= 0) {
+      tagCompound(bodies[c.body]);
       btRigidBody* rb = bodies[c.body].rb.get();
       if (rb->getUserIndex() == slot)
         rb->setUserIndex3(kFlagMovable | (bodies[c.body].kinematic ? 0 : kFlagDynamic) |
                           c.layer << kLayerShift);
     }
+  }
+
+  // The layers of a compound's children, as a mask on the compound shape.
+  static void tagCompound(Body& b) {
+    if (!b.compound) return;
+    uint32_t layers = 0;
+    for (int i = 0; i < b.compound->getNumChildShapes(); ++i)
+      layers |= 1u << (b.compound->getChildShape(i)->getUserIndex2() & 31);
+    b.compound->setUserIndex2(static_cast<int>(layers));
   }
 
   // ---- linking colliders into the simulation -------------------------------------------------
@@ -582,6 +596,7 @@ struct PhysicsServer::Impl {
         b.compound->addChildShape(childTransform(b, colliders[c]), colliders[c].shape.get());
       b.compound->setUserPointer(this);
       b.compound->setUserIndex(kCompoundObject);
+      tagCompound(b);
       shape = b.compound.get();
       userIndex = kCompoundObject;
     }

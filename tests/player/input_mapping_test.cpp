@@ -1,0 +1,200 @@
+// Input mapping in process: d-pad presses from a game controller, the look's pitch limits under
+// recoil, and move orders only on walkable ground, on the real test level.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The game's own registration of component classes and engine systems (it belongs to the
+// executable, not to a library).
+#include "app/registration.cpp"
+#include "combat/combat_stubs.h"
+#include "engine/core/world.h"
+#include "engine/input/desktop_bindings.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/input_script.h"
+#include "player/fps_player.h"
+#include "player/input_control.h"
+#include "player/player_stubs.h"
+
+namespace wf {
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+// The player's input and look without a scene file; a game controller and the mouse feed the
+// input server the way the window does.
+struct LookRig : ::testing::Test {
+  World world;
+  Input input;
+  DesktopInput desktop{input};
+  InputControl* in = nullptr;
+  SmoothMouseLook* look = nullptr;
+  SceneObject* view = nullptr;
+
+  void SetUp() override {
+    registerAllComponents();
+    SceneObject& p = world.createObject("Player");
+    // The hub first: the input mapping finds it when it is created.
+    p.addComponent<FPSPlayer>().removePrefabRoot = false;
+    in = &p.addComponent<InputControl>();
+    view = &world.createObject("CameraParent");
+    look = &view->addComponent<SmoothMouseLook>();
+    SceneObject& cam = world.createObject("Main Camera", view);
+    cam.setTag("MainCamera");
+    cam.addComponent<CameraControl>().playerObj = p.handle();
+    frame();
+  }
+  void TearDown() override { world.clearQuietly(); }
+
+  void frame() {
+    input.beginFrame();
+    desktop.flush();
+    input.resolve();
+    world.runFrame(kFrame);
+  }
+  // The view's pitch as the camera shows it, degrees up.
+  float viewPitch() const {
+    Vec3 f = view->transform().forward();
+    return std::asin(std::clamp(f.y, -1.0f, 1.0f)) * 57.29578f;
+  }
+};
+
+TEST_F(LookRig, ADpadPressIsSeenInItsFirstFrameOnly) {
+  // What the pad holds in each frame, and the presses InputControl reports there.
+  struct Step {
+    std::vector<const char*> held;
+    bool up, down, left, right;
+  };
+  const Step steps[] = {
+      {{"Pad Dpad Up"}, true, false, false, false},
+      {{"Pad Dpad Up"}, false, false, false, false},
+      {{"Pad Dpad Up"}, false, false, false, false},
+      {{}, false, false, false, false},
+      {{"Pad Dpad Up"}, true, false, false, false},  // pressed again
+      // Rolled straight over to the other side and back, never through the centre.
+      {{"Pad Dpad Down"}, false, true, false, false},
+      {{"Pad Dpad Up"}, true, false, false, false},
+      {{"Pad Dpad Down"}, false, true, false, false},
+      {{"Pad Dpad Down", "Pad Dpad Left"}, false, false, true, false},  // a diagonal adds left
+      {{"Pad Dpad Down", "Pad Dpad Left"}, false, false, false, false},
+      {{"Pad Dpad Right"}, false, false, false, true},
+      {{"Pad Dpad Left"}, false, false, true, false},
+      {{}, false, false, false, false},
+  };
+  const char* all[] = {"Pad Dpad Up", "Pad Dpad Down", "Pad Dpad Left", "Pad Dpad Right"};
+  int n = 0;
+  for (const Step& s : steps) {
+    for (const char* b : all)
+      desktop.press(b,
+                    std::find(s.held.begin(), s.held.end(), std::string_view(b)) != s.held.end());
+    frame();
+    SCOPED_TRACE("frame " + std::to_string(++n));
+    EXPECT_EQ(in->xboxDpadUpPress, s.up);
+    EXPECT_EQ(in->xboxDpadDownPress, s.down);
+    EXPECT_EQ(in->xboxDpadLeftPress, s.left);
+    EXPECT_EQ(in->xboxDpadRightPress, s.right);
+  }
+}
+
+TEST_F(LookRig, RecoilNeverCarriesThePitchPastItsLimits) {
+  // Looking hard one way with the mouse while a kick is on, then the kick taken back.
+  struct Case {
+    const char* name;
+    float mouseY;  // pixels a frame, screen down
+    float kick;    // degrees
+  } cases[] = {{"up into a small kick", -40, 10},
+               {"up into a kick past the limit", -40, 200},
+               {"down under a kick", 40, 10},
+               {"down under a downward kick", 40, -30},
+               {"level, a kick within the limits", 0, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    look->rotationY = look->recoilY = 0;
+    for (int i = 0; i < 30; ++i) {
+      desktop.mouseMotion(0, c.mouseY);
+      if (i == 10) look->recoilY = c.kick;
+      if (i == 20) look->recoilY = 0;
+      frame();
+      ASSERT_GE(look->inputY, look->minimumY) << "frame " << i;
+      ASSERT_LE(look->inputY, look->maximumY) << "frame " << i;
+      ASSERT_GE(viewPitch(), look->minimumY - 0.01f) << "frame " << i;
+      ASSERT_LE(viewPitch(), look->maximumY + 0.01f) << "frame " << i;
+    }
+    if (c.mouseY != 0) {
+      EXPECT_FLOAT_EQ(look->inputY, c.mouseY < 0 ? look->maximumY : look->minimumY);
+    }
+  }
+  // Within the limits the kick shows in full on top of the look.
+  look->rotationY = 0;
+  look->recoilY = 30;
+  frame();
+  EXPECT_FLOAT_EQ(look->inputY, 30);
+}
+
+// ---- move orders on the real test level ------------------------------------------------------
+
+// The test level run in this process as `wildfront --headless --content content/testbed.json
+// --input script` runs it.
+struct TestLevel {
+  InputScript script;  // outlives the engine that reads it
+  std::unique_ptr<Engine> engine;
+
+  explicit TestLevel(const Json& events) {
+    registerAllComponents();
+    std::string error;
+    EXPECT_TRUE(script.parse({{"events", events}}, error)) << error;
+    EngineOptions options;
+    options.contentDir = std::string(WF_SOURCE_DIR) + "/content/testbed.json";
+    options.memoryPrefs = true;
+    engine = std::make_unique<Engine>(options);
+    engine->ownSystem(std::make_unique<ScriptedInputSystem>(*engine, script));
+    installEngineSystems(*engine);
+    EXPECT_TRUE(engine->start(error)) << error;
+  }
+  World& world() { return engine->world(); }
+  void run(double seconds) {
+    for (int i = 0; i < std::lround(seconds * 60); ++i)
+      engine->runFrame(kFrame);
+  }
+};
+
+Json tapUse(double at) {
+  return {{"at", at}, {"hold", "Use"}, {"for", 0.05}};
+}
+
+TEST(MoveOrders, OnlyGroundOfTheDefaultLayerTakesThem) {
+  struct Case {
+    int groundLayer;
+    int orders;
+  } cases[] = {{0, 2}, {10, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("ground on layer " + std::to_string(c.groundLayer));
+    // Looking down at open ground beyond reach; two taps more than 0.5 s apart.
+    TestLevel level({{{"at", 0.5},
+                      {"invoke",
+                       {{"object", "Testbed"},
+                        {"component", "PlayerTestbed"},
+                        {"op", "placePlayerAt"},
+                        {"arg", "OpenGround"}}}},
+                     {{"at", 0.6}, {"axis", "Mouse Y"}, {"value", -1}, {"for", 0.12}},
+                     tapUse(1.0),
+                     tapUse(1.6)});
+    SceneObject* ground = level.world().findObject("Ground");
+    ASSERT_TRUE(ground);
+    ground->setLayer(c.groundLayer);
+    level.run(2.2);
+    auto* registry = level.world().findComponent<NPCRegistry>();
+    auto* player = level.world().findComponent<FPSPlayer>();
+    ASSERT_TRUE(registry && player);
+    EXPECT_EQ(registry->moveOrders, c.orders);
+    // The look ray did reach the ground: only its layer decided.
+    ASSERT_TRUE(player->hit2.has_value());
+    EXPECT_EQ(player->hit2->object.get(), ground);
+  }
+}
+
+}  // namespace
+}  // namespace wf
