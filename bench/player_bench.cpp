@@ -27,14 +27,12 @@
 #include <btBulletCollisionCommon.h>
 #pragma GCC diagnostic pop
 
-// The game's own registration of component classes and engine systems; it belongs to the
-// executable, not to a library, so it is compiled in here.
-#include "app/registration.cpp"
 #include "engine/physics/physics_server.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/input_script.h"
 #include "player/fps_walker.h"
 #include "player/testbed.h"
+#include "registration/registration.h"
 
 namespace {
 

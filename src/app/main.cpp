@@ -4,7 +4,6 @@
 #include <iostream>
 
 #include "app/command_line.h"
-#include "app/registration.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/window_system.h"
@@ -12,6 +11,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/runtime/input_script.h"
 #include "engine/ui/ui_system.h"
+#include "registration/registration.h"
 
 namespace {
 

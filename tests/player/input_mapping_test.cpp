@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-// The game's own registration of component classes and engine systems (it belongs to the
-// executable, not to a library).
-#include "app/registration.cpp"
 #include "combat/combat_stubs.h"
 #include "engine/core/world.h"
 #include "engine/input/desktop_bindings.h"
@@ -18,6 +15,7 @@
 #include "player/fps_player.h"
 #include "player/input_control.h"
 #include "player/player_stubs.h"
+#include "registration/registration.h"
 
 namespace wf {
 namespace {

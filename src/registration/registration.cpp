@@ -1,4 +1,4 @@
-#include "app/registration.h"
+#include "registration/registration.h"
 
 #include <memory>
 
