@@ -28,13 +28,15 @@ class Lifecycle : public ::testing::Test {
 TEST_F(Lifecycle, StagedObjectsAllCreateBeforeAnyStartAndStartBeforeUpdate) {
   SceneObject& a = world.stageObject("a", nullptr);
   SceneObject& b = world.stageObject("b", nullptr);
-  static_cast<Recorder&>(world.stageComponent(a, ClassRegistry::global().of<Recorder>())).label = "a";
-  static_cast<Recorder&>(world.stageComponent(b, ClassRegistry::global().of<Recorder>())).label = "b";
+  static_cast<Recorder&>(world.stageComponent(a, ClassRegistry::global().of<Recorder>())).label =
+      "a";
+  static_cast<Recorder&>(world.stageComponent(b, ClassRegistry::global().of<Recorder>())).label =
+      "b";
   world.placeStaged();
   world.runFrame(1 / 60.f);
-  EXPECT_EQ(take(), (std::vector<std::string>{"a.create", "a.enable", "b.create", "b.enable",
-                                              "a.start", "b.start", "a.update", "b.update",
-                                              "a.late", "b.late"}));
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"a.create", "a.enable", "b.create", "b.enable", "a.start",
+                                      "b.start", "a.update", "b.update", "a.late", "b.late"}));
 }
 
 TEST_F(Lifecycle, ExecutionOrderBeatsCreationOrder) {
@@ -48,7 +50,8 @@ TEST_F(Lifecycle, ExecutionOrderBeatsCreationOrder) {
 
 TEST_F(Lifecycle, ObjectLoadedInactiveIsCreatedWhenFirstSwitchedOn) {
   SceneObject& o = world.stageObject("o", nullptr);
-  static_cast<Recorder&>(world.stageComponent(o, ClassRegistry::global().of<Recorder>())).label = "o";
+  static_cast<Recorder&>(world.stageComponent(o, ClassRegistry::global().of<Recorder>())).label =
+      "o";
   o.setActive(false);
   world.placeStaged();
   world.runFrame(1 / 60.f);
@@ -77,8 +80,7 @@ TEST_F(Lifecycle, SwitchesRaiseEnableAndDisableAndDestroyDisablesFirst) {
   EXPECT_TRUE(take().empty()) << "destroy waits for the end of the frame";
   world.runFrame(1 / 60.f);
   EXPECT_EQ(take(), (std::vector<std::string>{"p.update", "c.update", "p.late", "c.late",
-                                              "p.disable", "p.destroy", "c.disable",
-                                              "c.destroy"}));
+                                              "p.disable", "p.destroy", "c.disable", "c.destroy"}));
 }
 
 TEST_F(Lifecycle, DisabledBeforeStartStartsWhenEnabled) {
@@ -104,7 +106,8 @@ TEST_F(Lifecycle, DestroyIsDeferredDelayedAndTheFirstRequestWins) {
   world.runFrame(0.1f);
   EXPECT_TRUE(ha);
   EXPECT_FALSE(hb);
-  for (int i = 0; i < 3; ++i) world.runFrame(0.1f);
+  for (int i = 0; i < 3; ++i)
+    world.runFrame(0.1f);
   EXPECT_TRUE(ha) << "0.4 s of game time is not 0.5";
   world.runFrame(0.1f);
   EXPECT_FALSE(ha);
@@ -117,7 +120,8 @@ TEST_F(Lifecycle, DelayedDestroyCountsGameTime) {
   ObjectHandle h = a.object();
   world.destroy(a.object(), 0.2);
   setTimeScale(0);
-  for (int i = 0; i < 30; ++i) world.runFrame(0.1f);
+  for (int i = 0; i < 30; ++i)
+    world.runFrame(0.1f);
   EXPECT_TRUE(h);
   setTimeScale(1);
   world.runFrame(0.1f);
@@ -148,6 +152,19 @@ TEST_F(Lifecycle, MessagesReachDeclaringComponentsAndGoUpward) {
   EXPECT_EQ(root.lastObject, leaf.handle());
   EXPECT_FALSE(leaf.sendMessage("bump")) << "nobody on the leaf receives it";
   EXPECT_FALSE(root.object().sendMessage("noSuchOperation"));
+}
+
+TEST_F(Lifecycle, ListRaisedInsideAnotherRaiseLeavesTheOuterBindingsIntact) {
+  Recorder& a = make("a");
+  Recorder& b = make("b");
+  // a's first binding raises b's list; a's second binding still runs after it.
+  a.onPoke.add({b.object().handle(), "Recorder", "poke", {}});
+  a.onPoke.add({a.object().handle(), "Recorder", "bump", {}});
+  b.onPoke.add({a.object().handle(), "Recorder", "add", 5});
+  b.onPoke.add({a.object().handle(), "Recorder", "add", 7});
+  a.poke();
+  a.poke();  // raises again with the lists' earlier snapshots lying around
+  EXPECT_EQ(a.counter, 2 * (5 + 7 + 1));
 }
 
 TEST_F(Lifecycle, FindByNameAndTag) {

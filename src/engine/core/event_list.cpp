@@ -1,14 +1,36 @@
 #include "engine/core/event_list.h"
 
+#include <algorithm>
+#include <deque>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
 namespace wf {
+namespace {
+
+// The bindings of the lists being raised, one snapshot per nesting level (an operation may raise
+// another list). Kept for reuse, so a slider dragged every frame raises without allocating: the
+// copy goes into vectors and strings that already have room. A deque, as growing it must not move
+// the snapshots of the raises still running.
+thread_local std::deque<std::vector<Binding>> t_snapshots;
+thread_local std::size_t t_depth = 0;
+
+}  // namespace
 
 void EventList::raise() const {
-  // Copy: a bound operation may change the list it was raised from.
-  auto copy = bindings;
-  for (const Binding& b : copy) {
+  // A snapshot: a bound operation may change the list it was raised from.
+  if (t_depth == t_snapshots.size()) t_snapshots.emplace_back();
+  std::vector<Binding>& copy = t_snapshots[t_depth];
+  if (copy.size() < bindings.size()) copy.resize(bindings.size());
+  std::copy(bindings.begin(), bindings.end(), copy.begin());
+  const std::size_t count = bindings.size();
+  struct Nested {
+    Nested() { ++t_depth; }
+    ~Nested() { --t_depth; }
+  } nested;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Binding& b = copy[i];
     SceneObject* target = b.target.get();
     if (!target) continue;
     Component* c = target->getComponent(b.component);
