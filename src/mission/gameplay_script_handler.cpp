@@ -135,6 +135,8 @@ Routine GameplayScript_Handler::loadingScreenHandler() {
     show(skipCutScene, true);
     co_return;
   }
+  // Without a cut-scene nothing else would bring back the controls hidden at creation.
+  showButtons();
   ObjectiveDialoug();
 }
 

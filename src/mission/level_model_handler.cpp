@@ -39,6 +39,7 @@ void LevelModel_Handler::describe(Describe<LevelModel_Handler>& d) {
   d.state("CountM10", &L::CountM10);
   d.state("Total_Ammo", &L::Total_Ammo);
   d.state("skipCutScene", &L::skipCutScene);
+  d.state("cutSceneEnded", &L::cutSceneEnded);
 
   d.op("Enemydie", &L::Enemydie);
   d.op("cutSceneCalled", &L::cutSceneCalled);
@@ -139,16 +140,21 @@ Routine LevelModel_Handler::MissionComplete() {
 Routine LevelModel_Handler::cutSceneCalled() {
   co_await waitSeconds(cutSceneDuration);
   if (skipCutScene) co_return;
-  if (GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get()) {
-    gsh->showButtons();
-    gsh->ObjectiveDialoug();
-  }
-  onCutSceneEndEvent.raise();
+  endCutScene();
 }
 
 void LevelModel_Handler::skipCutSceneHandler() {
   skipCutScene = true;
+  endCutScene();
+}
+
+// However the cut-scene ends, it ends once: the skip button goes away with it, so a late or a
+// second press cannot raise the end event again.
+void LevelModel_Handler::endCutScene() {
+  if (cutSceneEnded) return;
+  cutSceneEnded = true;
   if (GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get()) {
+    if (SceneObject* skip = gsh->skipCutScene.get()) skip->setActive(false);
     gsh->showButtons();
     gsh->ObjectiveDialoug();
   }

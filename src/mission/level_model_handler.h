@@ -48,6 +48,7 @@ class LevelModel_Handler : public Component {
   int CountM10 = 0;
   int Total_Ammo = 0;
   bool skipCutScene = false;
+  bool cutSceneEnded = false;
 
   static void describe(Describe<LevelModel_Handler>& d);
   void onCreate() override;
@@ -57,6 +58,7 @@ class LevelModel_Handler : public Component {
   void Enemydie();
   Routine cutSceneCalled();
   void skipCutSceneHandler();
+  void endCutScene();
   Routine SecondaryDialougs(int SecondaryC);
   Routine MissionComplete();
   Routine OnEndCutScene();

@@ -42,6 +42,7 @@ TEST_F(GameplayFlow, LoadingThenTheObjectiveDialogRunsItsTimeScaleSequence) {
   EXPECT_EQ(content->name(), "Mission1");
   EXPECT_EQ(content->transform().position(), gsh().transform().position());
   EXPECT_TRUE(shown(gsh().loadingScreen));
+  EXPECT_FALSE(shown(gsh().gpButtons[0])) << "hidden behind the loading screen";
   EXPECT_EQ(SoundManager::_SoundManager->musicClip, "sounds/music_gameplay.wav");
   EXPECT_FLOAT_EQ(SoundManager::_SoundManager->musicVolume, 0.65f);
 
@@ -50,6 +51,7 @@ TEST_F(GameplayFlow, LoadingThenTheObjectiveDialogRunsItsTimeScaleSequence) {
   EXPECT_NEAR(since(start), gsh().loadingScreenDisplayTime, 2 * kFrame);
   EXPECT_TRUE(shown(gsh().objDialoug));
   EXPECT_TRUE(shown(gsh().TransparentDailougeBG));
+  EXPECT_TRUE(shown(gsh().gpButtons[0])) << "a mission without a cut-scene gets its controls";
   EXPECT_EQ(text(gsh().objText), level().primaryObjective);
   EXPECT_FLOAT_EQ(timeScale(), 0.27f);
   EXPECT_TRUE(level().TotalTime->object().activeSelf())
@@ -333,6 +335,9 @@ TEST_F(GameplayFlow, TheCutSceneShowsSkipAtHalfItsLengthAndSkippingEndsItOnce) {
   EXPECT_TRUE(shown(gsh().objDialoug));
   EXPECT_FLOAT_EQ(timeScale(), 0.27f);
   EXPECT_EQ(counter.clicks, 1);
+  EXPECT_FALSE(shown(gsh().skipCutScene)) << "the skip button goes with the cut-scene";
+  level().skipCutSceneHandler();
+  EXPECT_EQ(counter.clicks, 1) << "a second press ends nothing again";
   gsh().OkB();
   frames(600);
   EXPECT_EQ(counter.clicks, 1) << "the cut-scene's own end does nothing after a skip";
@@ -347,6 +352,12 @@ TEST_F(GameplayFlow, ACutSceneThatRunsOutShowsTheButtonsAndTheDialog) {
   EXPECT_NEAR(since(loaded), level().cutSceneDuration, 2 * kFrame);
   EXPECT_TRUE(shown(gsh().gpButtons[0]));
   EXPECT_TRUE(find("Mission2/CutScene")->getComponent<PlaceholderEnemy>()->dead);
+  EXPECT_FALSE(shown(gsh().skipCutScene)) << "no skip button left over";
+  SceneObject& probe = world().createObject("Probe");
+  Button& counter = probe.addComponent<Button>();
+  level().onCutSceneEndEvent.add({probe.handle(), "Button", "click", {}});
+  level().skipCutSceneHandler();
+  EXPECT_EQ(counter.clicks, 0) << "a late skip does not end the cut-scene a second time";
 }
 
 TEST_F(GameplayFlow, AStoredLevelOutsideTheListPlaysLevelZero) {
