@@ -82,13 +82,17 @@ void Input::setAxisSource(std::string_view name, std::string_view source, float 
                           bool clamped) {
   auto it = axes_.find(name);
   if (it == axes_.end()) it = axes_.emplace(std::string(name), AxisState{}).first;
-  it->second.sources[std::string(source)] = value;
-  if (clamped) {
-    if (auto u = it->second.unclamped.find(source); u != it->second.unclamped.end())
-      it->second.unclamped.erase(u);
+  // Looked up before inserting: this runs for every mouse motion, and a known source must not
+  // cost a node or a string each time.
+  AxisState& axis = it->second;
+  if (auto s = axis.sources.find(source); s != axis.sources.end()) {
+    s->second = value;
   } else {
-    it->second.unclamped.emplace(source);
+    axis.sources.emplace(std::string(source), value);
   }
+  auto u = axis.unclamped.find(source);
+  if (clamped && u != axis.unclamped.end()) axis.unclamped.erase(u);
+  if (!clamped && u == axis.unclamped.end()) axis.unclamped.emplace(source);
 }
 
 void Input::resolveButton(ButtonState& b) {
