@@ -135,6 +135,23 @@ TEST_F(UiScene, ClickFiresOncePerPressAndOnlyWhenReleasedOverTheButton) {
   EXPECT_EQ(other.clicks, 1);
 }
 
+TEST_F(UiScene, AShownPanelThatFreesTheCursorIsSeenOnlyWhileItIsUp) {
+  SceneObject& root = canvas("Canvas");
+  SceneObject& dialog = box("Dialog", root, {100, 100, 400, 300});
+  dialog.getComponent<UiRect>()->freesCursor = true;
+  button("Ok", dialog, {150, 300, 100, 50});
+  box("Hud", root, {0, 0, 100, 20});
+  layOut();
+  EXPECT_TRUE(layout.freesCursor());
+  dialog.setActive(false);
+  layOut();
+  EXPECT_FALSE(layout.freesCursor()) << "a hidden dialog leaves the cursor to the game";
+  dialog.setActive(true);
+  root.getComponent<Canvas>()->setEnabled(false);
+  layOut();
+  EXPECT_FALSE(layout.freesCursor()) << "nor one whose canvas is off";
+}
+
 TEST_F(UiScene, ButtonColoursItsTargetImageByState) {
   SceneObject& root = canvas("Canvas");
   Button& b = button("Ok", root, {100, 100, 200, 100});

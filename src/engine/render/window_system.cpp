@@ -49,8 +49,9 @@ void WindowSystem::beforeFrame() {
     if (ui_) ui_->setScreenSize({static_cast<float>(w), static_cast<float>(h)});
   }
   const Input& input = engine_.input();
-  bool locked = input.cursorLocked() && !cursorFreed_;
-  bool visible = input.cursorVisible() || cursorFreed_;
+  bool freed = cursorFreed_ || (ui_ && ui_->layout().freesCursor());
+  bool locked = input.cursorLocked() && !freed;
+  bool visible = input.cursorVisible() || freed;
   if (locked != cursorLocked_ || visible != cursorVisible_) {
     cursorLocked_ = locked;
     cursorVisible_ = visible;
@@ -101,7 +102,7 @@ void WindowSystem::analogueChanged(std::string_view name, float value) {
 }
 
 void WindowSystem::mouseMoved(float dx, float dy) {
-  if (!cursorFreed_) desktop_.mouseMotion(dx, dy);  // a freed cursor points instead of looking
+  if (cursorLocked_) desktop_.mouseMotion(dx, dy);  // a free cursor points instead of looking
 }
 
 // A locked cursor is hidden and looks around: its button fires and presses nothing on screen.

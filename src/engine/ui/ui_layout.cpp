@@ -40,7 +40,10 @@ void UiLayout::addTree(SceneObject& o, const ScreenRect& parent, float scale, bo
   if (!o.activeInHierarchy()) return;
   ScreenRect rect = parent;
   if (!isRoot) {
-    if (const UiRect* r = o.getComponent<UiRect>()) rect = place(*r, parent, scale);
+    if (const UiRect* r = o.getComponent<UiRect>()) {
+      rect = place(*r, parent, scale);
+      freesCursor_ = freesCursor_ || r->freesCursor;
+    }
   }
   std::uint32_t slot = o.id().index;
   if (slot >= nodeBySlot_.size()) nodeBySlot_.resize(slot + 1, 0u);
@@ -53,6 +56,7 @@ void UiLayout::addTree(SceneObject& o, const ScreenRect& parent, float scale, bo
 void UiLayout::update(const World& world) {
   clear();
   roots_.clear();
+  freesCursor_ = false;
   for (SceneObject* root : world.roots())
     collectCanvases(*root);
   std::sort(roots_.begin(), roots_.end(), [](const Root& a, const Root& b) {

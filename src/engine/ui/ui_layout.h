@@ -38,6 +38,8 @@ class UiLayout {
   void update(const World& world);
   const std::vector<Node>& nodes() const { return nodes_; }
   void clear();
+  // Whether the last update laid out a rectangle that frees the cursor.
+  bool freesCursor() const { return freesCursor_; }
   // The node of an object from the last update, or null.
   const Node* find(const SceneObject& object) const;
 
@@ -61,6 +63,7 @@ class UiLayout {
   std::vector<Root> roots_;
   std::vector<Node> nodes_;
   std::vector<std::uint32_t> nodeBySlot_;  // object slot index -> node index + 1
+  bool freesCursor_ = false;
 };
 
 }  // namespace wf

@@ -17,6 +17,7 @@ void UiRect::describe(Describe<UiRect>& d) {
   d.field("offsetMin", &UiRect::offsetMin);
   d.field("offsetMax", &UiRect::offsetMax);
   d.field("pivot", &UiRect::pivot);
+  d.field("freesCursor", &UiRect::freesCursor);
 }
 
 void Text::describe(Describe<Text>& d) {

@@ -30,6 +30,9 @@ class UiRect : public Component {
   Vec2 offsetMin{-50, -15};
   Vec2 offsetMax{50, 15};
   Vec2 pivot{0.5f, 0.5f};
+  // While shown, a cursor the game locked for mouse look is let go, so the mouse can work this
+  // panel (dialogs and end screens shown while the world still runs, however slowly).
+  bool freesCursor = false;
 
   static void describe(Describe<UiRect>& d);
 };
