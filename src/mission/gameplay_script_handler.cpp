@@ -223,7 +223,8 @@ void GameplayScript_Handler::displayTimerScript() {
   LevelModel_Handler* level = currentLevelModel.get();
   TimerScript* timer = level ? level->timerScript.get() : nullptr;
   if (!timer) {
-    log::error("GameplayScript_Handler: this level has no countdown to show");
+    // Bound on the objective dialog's OK in every level: no countdown is not a fault.
+    log::info("GameplayScript_Handler: this level has no countdown to show");
     return;
   }
   timer->object().setActive(true);

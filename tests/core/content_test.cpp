@@ -75,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                    scene(recorder(R"("onPoke": [{"target": "#nope", "component": "Recorder",
                                                  "op": "bump"}])")),
                    "binding 0: no object \"#nope\""},
+        BrokenCase{"ObjectBindingOtherThanSetActive",
+                   scene(recorder(R"("onPoke": [{"target": "Root/Kid", "component": "SceneObject",
+                                                 "op": "Destroy"}])")),
+                   "binding 0: a SceneObject binding is \"op\": \"SetActive\" with true or false"},
         BrokenCase{"LayerOutOfRange", scene(R"({"name": "A", "layer": 40})"),
                    "A: layer: value 40 is outside [0, 31]"},
         BrokenCase{"UnknownObjectKey", scene(R"({"name": "A", "colour": 1})"),
@@ -91,7 +95,8 @@ TEST(Content, ReferencesByIdAndPathAndBindingsResolveWhenLoaded) {
   dir.write("scenes/s.json", scene(R"({"name": "Root", "id": "root", "components": [
       {"type": "Recorder", "fields": {"label": "root", "friendObject": "Root/Kid",
         "peer": "#kid", "numbers": [1, 2, 3],
-        "onPoke": [{"target": "#kid", "component": "Recorder", "op": "add", "arg": 7}]}}],
+        "onPoke": [{"target": "#kid", "component": "SceneObject", "op": "SetActive", "arg": true},
+                   {"target": "#kid", "component": "Recorder", "op": "add", "arg": 7}]}}],
       "children": [{"name": "Kid", "id": "kid", "active": false,
                     "components": [{"type": "Recorder", "fields": {"label": "kid"}}]}]})"));
   World world;
@@ -105,9 +110,12 @@ TEST(Content, ReferencesByIdAndPathAndBindingsResolveWhenLoaded) {
   EXPECT_EQ(root->friendObject.get(), &kid->object());
   EXPECT_EQ(root->peer.get(), kid);
   EXPECT_EQ(root->numbers, (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE(kid->object().activeSelf());
   root->poke();
-  EXPECT_EQ(kid->counter, 7) << "bindings reach inactive objects too";
-  EXPECT_EQ(journal(), (std::vector<std::string>{"root.create", "root.enable"}));
+  EXPECT_TRUE(kid->object().activeSelf()) << "an object binding shows its target";
+  EXPECT_EQ(kid->counter, 7);
+  EXPECT_EQ(journal(),
+            (std::vector<std::string>{"root.create", "root.enable", "kid.create", "kid.enable"}));
 }
 
 TEST(Content, TemplatesKeepTheirInnerReferencesPerCopy) {

@@ -72,6 +72,32 @@ TEST(MissionLoop, TheFirstStartGrantsFiftyCoinsOnceAndOnlyLevelZeroIsOpen) {
   EXPECT_EQ(fourth.dump["prefs"]["TotalCoinsEarned"], 0);
 }
 
+// Every way back through the menu's panels leaves nothing covering the way on to a level.
+TEST(MissionLoop, MenuPanelsStepBackAndTheLevelListStillStartsLevelZero) {
+  struct Path {
+    const char* name;
+    std::vector<std::string> taps;
+  } paths[] = {
+      {"modes", {"ModesButton", "ModesBack", "PlayButton", "LevelButton0"}},
+      {"settings dialog",
+       {"SettingsButton", "MoreSettingsButton", "SettingsDialogBack", "PlayButton",
+        "LevelButton0"}},
+      {"gun carousel", {"GunsButton", "SelectGunButton", "CarouselToLevels", "LevelButton0"}},
+  };
+  for (const Path& p : paths) {
+    std::vector<json> events;
+    double t = 2.2;
+    for (const std::string& name : p.taps) {
+      events.push_back(tap(t, name));
+      t += 0.2;
+    }
+    GameRun run = freshRunUntil(t + 0.5, {{"events", events}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.dump["prefs"].value("SelectedLevel", -1), 0) << p.name;
+    EXPECT_EQ(run.dump["scenes"], json::array({"Gameplay"})) << p.name;
+  }
+}
+
 // Level 0 from the menu to its complete screen and back; dumped at three moments.
 TEST(MissionLoop, LevelZeroFromTheMenuToItsCompleteScreenAndBack) {
   std::vector<json> events = kOpenLevelZero;

@@ -33,6 +33,10 @@ void EventList::raise() const {
     const Binding& b = copy[i];
     SceneObject* target = b.target.get();
     if (!target) continue;
+    if (b.component == kObjectBindingClass) {
+      target->setActive(std::get<bool>(b.arg));
+      continue;
+    }
     Component* c = target->getComponent(b.component);
     if (!c || !World::invoke(*c, b.op, b.arg)) {
       log::error("event: " + target->path() + " has no " + b.component + "." + b.op);
@@ -122,6 +126,16 @@ bool FieldCodec<EventList>::read(const Json& j, EventList& out, ReadContext& ctx
     if (!b.target) {
       ctx.error(where + "no object \"" + target + "\" in this file");
       ok = false;
+      continue;
+    }
+    if (b.component == kObjectBindingClass) {
+      if (b.op != kSetActiveOp || !e.contains("arg") || !e["arg"].is_boolean()) {
+        ctx.error(where + "a SceneObject binding is \"op\": \"SetActive\" with true or false");
+        ok = false;
+        continue;
+      }
+      b.arg = e["arg"].get<bool>();
+      out.bindings.push_back(std::move(b));
       continue;
     }
     Component* c = b.target->getComponent(b.component);

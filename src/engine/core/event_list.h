@@ -16,6 +16,12 @@ struct Binding {
   Value arg;
 };
 
+// The one binding that names the object itself rather than a component: {"component":
+// "SceneObject", "op": "SetActive", "arg": true/false} shows or hides the target, the plain
+// panel switch designers wire on buttons.
+inline constexpr std::string_view kObjectBindingClass = "SceneObject";
+inline constexpr std::string_view kSetActiveOp = "SetActive";
+
 class EventList {
  public:
   std::vector<Binding> bindings;
