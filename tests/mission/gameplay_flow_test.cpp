@@ -173,11 +173,17 @@ TEST_F(GameplayFlow, EveryMissionCompletesByRaisingItsBoundOperations) {
     int level;
     std::vector<std::string> directCalls;  // what pickups and the jeep call
   };
-  const Mission missions[] = {{0, {}},         {1, {}},
-                              {2, {}},         {3, {"M4JungleFindGrenades"}},
-                              {4, {"M5Jeep"}}, {5, {"M6Obj2Active"}},
-                              {6, {}},         {7, {}},
-                              {8, {}},         {9, {}}};
+  const Mission missions[] = {
+      {0, {}},
+      {1, {}},
+      {2, {}},
+      {3, {"M4JungleFindGrenades", "Enemydie", "DestoryDeathEnemies", "Enemydie"}},
+      {4, {"M5Jeep"}},
+      {5, {"Enemydie", "M6Obj2Active"}},
+      {6, {}},
+      {7, {}},
+      {8, {}},
+      {9, {}}};
   for (const Mission& m : missions) {
     SCOPED_TRACE("level " + std::to_string(m.level));
     startMission(m.level, m.level == 0);
