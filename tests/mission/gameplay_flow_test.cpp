@@ -79,13 +79,24 @@ TEST_F(GameplayFlow, CompletingPaysTheRewardUnlocksCountsTheCoinsAndShowsTheRank
   ASSERT_EQ(before, 0) << "the menu's loading wait did not end yet";
   ASSERT_TRUE(until([&] { return timeScale() == 0.27f; }));
   gsh().OkB();
-  // The three city enemies make step one, the wild pack they let loose step two.
+  auto kill = [&](const std::string& path) {
+    find("Mission1/" + path)->getComponent<PlaceholderEnemy>()->Die();
+  };
+  // The three city enemies make step one and bring out the supplies and their guards.
   for (int k = 0; k < 3; ++k)
-    find("Mission1/Enemies/Enemy" + std::to_string(k))->getComponent<PlaceholderEnemy>()->Die();
-  EXPECT_TRUE(find("Mission1/WildPack/Wild0")->activeInHierarchy());
+    kill("Enemies/Enemy" + std::to_string(k));
   EXPECT_TRUE(find("Mission1/Supplies/AmmoCrate0")->activeSelf());
-  find("Mission1/WildPack/Wild0")->getComponent<PlaceholderEnemy>()->Die();
-  find("Mission1/WildPack/Wild1")->getComponent<PlaceholderEnemy>()->Die();
+  EXPECT_TRUE(find("Mission1/SupplyGuards/Guard0")->activeInHierarchy());
+  // Taking the supplies (what the crates will do once they are pickups) makes step two: the
+  // guards go and the gang comes; the gang lets the wild pack loose, which makes step three.
+  level().Enemydie();
+  level().DestoryDeathEnemies();
+  level().EnableGangEnemy();
+  for (int k = 0; k < 10; ++k)
+    kill("Objectives/Gang/Gang" + std::to_string(k));
+  EXPECT_TRUE(find("Mission1/WildPack/Wild0")->activeInHierarchy());
+  kill("WildPack/Wild0");
+  kill("WildPack/Wild1");
   EXPECT_EQ(level().Totall_Objective, 0);
   double lastStep = now();
 
@@ -173,11 +184,17 @@ TEST_F(GameplayFlow, EveryMissionCompletesByRaisingItsBoundOperations) {
     int level;
     std::vector<std::string> directCalls;  // what pickups and the jeep call
   };
-  const Mission missions[] = {{0, {}},         {1, {}},
-                              {2, {}},         {3, {"M4JungleFindGrenades"}},
-                              {4, {"M5Jeep"}}, {5, {"M6Obj2Active"}},
-                              {6, {}},         {7, {}},
-                              {8, {}},         {9, {}}};
+  const Mission missions[] = {
+      {0, {"Enemydie", "DestoryDeathEnemies", "EnableGangEnemy"}},
+      {1, {}},
+      {2, {}},
+      {3, {"M4JungleFindGrenades", "Enemydie", "DestoryDeathEnemies", "Enemydie"}},
+      {4, {"M5Jeep"}},
+      {5, {"Enemydie", "M6Obj2Active"}},
+      {6, {}},
+      {7, {}},
+      {8, {}},
+      {9, {}}};
   for (const Mission& m : missions) {
     SCOPED_TRACE("level " + std::to_string(m.level));
     startMission(m.level, m.level == 0);

@@ -102,10 +102,15 @@ TEST(MissionLoop, MenuPanelsStepBackAndTheLevelListStillStartsLevelZero) {
 TEST(MissionLoop, LevelZeroFromTheMenuToItsCompleteScreenAndBack) {
   std::vector<json> events = kOpenLevelZero;
   // The player closes each objective dialog; the last OK comes before the complete screen.
-  for (double t = 14.5; t <= 20.01; t += 0.5)
+  for (double t = 14.5; t <= 21.01; t += 0.5)
     events.push_back(controller(t, "OkB"));
   for (int k = 0; k < 3; ++k)
     events.push_back(kill(15.0, "Mission1/Enemies/Enemy" + std::to_string(k)));
+  // Taking the supplies, as the crates will once they are pickups: a step, and the gang comes.
+  for (const char* op : {"Enemydie", "DestoryDeathEnemies", "EnableGangEnemy"})
+    events.push_back(invoke(15.2, "Mission1", "LevelModel_Handler", op));
+  for (int k = 0; k < 10; ++k)
+    events.push_back(kill(15.3, "Mission1/Objectives/Gang/Gang" + std::to_string(k)));
   events.push_back(kill(15.5, "Mission1/WildPack/Wild0"));
   events.push_back(kill(15.5, "Mission1/WildPack/Wild1"));
   events.push_back(controller(24.0, "home"));

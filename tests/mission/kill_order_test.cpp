@@ -1,0 +1,121 @@
+// Every mission played the way a player would: only the enemies that are switched on can be
+// killed, in any order. Each stage has to switch on the next one whatever order its enemies fell
+// in, and every objective step has to be counted exactly once.
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mission_world.h"
+
+namespace wf::test {
+namespace {
+
+// What a pickup or the jeep does once the player reaches it: the script operations it calls, in
+// its order. The test performs one when nothing is left to kill.
+using Pickup = std::vector<std::string>;
+
+struct KillOrderCase {
+  int level;
+  std::vector<Pickup> pickups;
+  friend void PrintTo(const KillOrderCase& c, std::ostream* os) { *os << "level " << c.level; }
+};
+
+enum class Order { Creation, Reverse, Shuffled };
+
+class KillOrder : public MissionWorld, public ::testing::WithParamInterface<KillOrderCase> {
+ protected:
+  // The living enemies the player can reach now, in the world's creation order.
+  std::vector<PlaceholderEnemy*> reachable() {
+    std::vector<PlaceholderEnemy*> out;
+    for (PlaceholderEnemy* e : world().findComponents<PlaceholderEnemy>()) {
+      const std::string path = e->object().path();
+      if (e->dead || path.find("/Friends/") != std::string::npos ||
+          path.find("/CutScene") != std::string::npos)
+        continue;
+      out.push_back(e);
+    }
+    return out;
+  }
+
+  // Lets game time pass, closing dialogs, until an enemy is reachable or the level ends.
+  void waitForNextStage() {
+    until(
+        [&] {
+          okDialogs();
+          return shown(gsh().completeScreen) || shown(gsh().failedScreen) || !reachable().empty();
+        },
+        60 * 40);
+  }
+
+  // Plays the mission once; returns the number of rounds used, or -1 if it stalled.
+  int play(Order order, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::size_t nextPickup = 0;
+    for (int round = 0; round < kMaxRounds; ++round) {
+      waitForNextStage();
+      if (shown(gsh().completeScreen) || shown(gsh().failedScreen)) return round;
+      std::vector<PlaceholderEnemy*> targets = reachable();
+      if (targets.empty()) {
+        if (nextPickup == GetParam().pickups.size()) return -1;
+        for (const std::string& op : GetParam().pickups[nextPickup++])
+          EXPECT_TRUE(World::invoke(level(), op)) << op;
+        continue;
+      }
+      if (order == Order::Reverse) std::reverse(targets.begin(), targets.end());
+      if (order == Order::Shuffled) std::shuffle(targets.begin(), targets.end(), rng);
+      for (PlaceholderEnemy* e : targets)
+        e->Die();
+    }
+    return -1;
+  }
+
+  static constexpr int kMaxRounds = 30;
+};
+
+TEST_P(KillOrder, TheMissionCompletesWhateverOrderTheReachableEnemiesFallIn) {
+  struct Run {
+    Order order;
+    unsigned seed;
+    const char* name;
+  };
+  const Run runs[] = {{Order::Creation, 0, "creation order"},
+                      {Order::Reverse, 0, "reverse order"},
+                      {Order::Shuffled, 1, "shuffle 1"},
+                      {Order::Shuffled, 2, "shuffle 2"},
+                      {Order::Shuffled, 3, "shuffle 3"}};
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    startMission(GetParam().level, &r == runs);
+    ASSERT_TRUE(until([&] { return !shown(gsh().loadingScreen); }));
+    if (level().containsCutScene) level().skipCutSceneHandler();
+    EXPECT_GE(play(r.order, r.seed), 0)
+        << "stalled with " << level().Totall_Objective << " steps to go";
+    EXPECT_TRUE(shown(gsh().completeScreen));
+    EXPECT_FALSE(shown(gsh().failedScreen));
+    EXPECT_EQ(level().Totall_Objective, 0) << "every step counted once, none early";
+    EXPECT_FALSE(log::contains("LevelModel_Handler:")) << "a switch named a missing entry";
+    log::clear();
+  }
+}
+
+// Levels are numbered from 0: level 0 is mission 1.
+INSTANTIATE_TEST_SUITE_P(
+    Missions, KillOrder,
+    ::testing::Values(
+        // The supply crates: a step, the crate guards leave, the gang comes.
+        KillOrderCase{0, {{"Enemydie", "DestoryDeathEnemies", "EnableGangEnemy"}}},
+        KillOrderCase{1, {}}, KillOrderCase{2, {}},
+        // The grenade cache counts two steps.
+        KillOrderCase{3, {{"M4JungleFindGrenades", "Enemydie", "DestoryDeathEnemies", "Enemydie"}}},
+        // The enemy jeep destroyed.
+        KillOrderCase{4, {{"M5Jeep"}}},
+        // The first pickup: a step, and the checkpoint opens.
+        KillOrderCase{5, {{"Enemydie", "M6Obj2Active"}}}, KillOrderCase{6, {}},
+        KillOrderCase{7, {}}, KillOrderCase{8, {}}, KillOrderCase{9, {}}),
+    [](const ::testing::TestParamInfo<KillOrderCase>& p) {
+      return "Mission" + std::to_string(p.param.level + 1);
+    });
+
+}  // namespace
+}  // namespace wf::test
