@@ -836,19 +836,18 @@ void FPSPlayer::stepUse() {
   bool thirdPerson = cc && cc->thirdPersonActive;
   Vec3 camPos = cam->transform().position();
   Vec3 camFwd = cam->transform().forward();
-  Vec3 lookDir = w ? w->weaponLookDirection : camFwd;
-  if (!w || lookDir.lengthSquared() < 1e-6f) lookDir = camFwd;
+  // The weapon's look direction is a placeholder nothing keeps current yet (a fixed world
+  // forward), so first person casts along the camera's forward too, which the weapon follows.
   float length = reachDistance + (walker ? walker->playerHeightMod : 0);
   Vec3 origin =
       thirdPerson ? camPos + camFwd * (cc->zoomDistance + cc->currentDistance + 0.5f) : camPos;
-  hit = Physics::raycast(origin, thirdPerson ? camFwd : lookDir, length, mask);
+  hit = Physics::raycast(origin, camFwd, length, mask);
 
   if (!hit) {
     canBackstab = false;
     if (crosshairTextureState) UpdateReticle(true);
     if (t > moveCommandedTime + 0.5f) {
-      if (!thirdPerson) hit2 = Physics::raycast(camPos, lookDir, 500, mask);
-      if (thirdPerson || !hit2) hit2 = Physics::raycast(camPos, camFwd, 500, mask);
+      hit2 = Physics::raycast(camPos, camFwd, 500, mask);
       if (hit2 && hit2->layer() == 0 && pickUpBtnState && in->useHold) {
         if (NPCRegistry* reg = NPCRegistryComponent.get()) reg->MoveFolowingNpcs(hit2->point);
         moveCommandedTime = t;
