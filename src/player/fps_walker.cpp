@@ -754,6 +754,47 @@ void FPSRigidBodyWalker::stepGround() {
   }
 }
 
+float FPSRigidBodyWalker::ClimbSpeedForPitch(float pitch) const {
+  return std::clamp(climbSpeed * 0.25f * pitch / 48 + 0.2f, -climbSpeed, climbSpeed);
+}
+
+float FPSRigidBodyWalker::stepClimbSwimSpeed(InputControl& in, Vec3 carried) {
+  if (jumping || !(climbing || swimming)) return 0;
+  Rigidbody* body = RigidbodyComponent.get();
+  SmoothMouseLook* look = SmoothMouseLookComponent.get();
+  float pitch = look ? look->inputY : 0;
+  bool forward = in.moveY > 0.1f;
+  if (forward) {
+    if (climbing) {
+      verticalSpeedAmt = ClimbSpeedForPitch(pitch);
+    } else {
+      verticalSpeedAmt = std::clamp(verticalSpeedAmt, -swimSpeed, swimSpeed);
+      if (!belowWater) {
+        // At the surface only a steep look down dives.
+        verticalSpeedAmt = pitch >= -55 ? 0 : 1 - swimSpeed * std::fabs(pitch / 48);
+      } else {
+        verticalSpeedAmt = swimSpeed * pitch / 48 + 1;
+        if (pitch < -15) {
+          // Swimming down into the bottom would only grind along it.
+          CapsuleCollider* c = capsule.get();
+          float r = c ? c->radius : 0.5f;
+          Vec3 pos = transform().position();
+          ++queriesThisStep;
+          if (Physics::raycast({pos.x, bottomY() + 0.1f, pos.z}, Vec3{0, -1, 0}, r + 0.1f, mask()))
+            verticalSpeedAmt = 0;
+        }
+      }
+    }
+  }
+  float vy = forward ? verticalSpeedAmt : 0;
+  if (body) {
+    Vec3 v = body->velocity();
+    body->setVelocity({v.x, carried.y + vy, v.z});
+  }
+  velocity.y = vy;
+  return vy;
+}
+
 void FPSRigidBodyWalker::onPhysicsStep() {
   if (timeScale() <= 0) return;
   InputControl* in = InputComponent.get();
@@ -794,6 +835,7 @@ void FPSRigidBodyWalker::onPhysicsStep() {
   stepSprint(*in, dt);
   stepStances(dt);
   stepLean(*in, dt);
+  float climbSwimSpeed = stepClimbSwimSpeed(*in, carried);
 
   // Drowning: a held breath runs out.
   float t = now();
@@ -827,8 +869,10 @@ void FPSRigidBodyWalker::onPhysicsStep() {
           change.y = verticalSpeedAmt - velocity.y;
         } else if (in->jumpHold) {
           change.y = 0.75f * climbSpeed - velocity.y;
+          inputY = 1;
         } else if (in->crouchHold) {
           change.y = -0.75f * climbSpeed - velocity.y;
+          inputY = -1;
         } else {
           change.y = -velocity.y;
         }
@@ -849,8 +893,10 @@ void FPSRigidBodyWalker::onPhysicsStep() {
         swimmingVerticalSpeed = moveToward(swimmingVerticalSpeed, target, 4 * dt);
       }
       if (!in->jumpHold) canWaterJump = true;
+      // The swim stroke adds to the vertical speed the view's pitch gives.
       Vec3 v = body->velocity();
-      body->addForce({0, swimmingVerticalSpeed - v.y, 0}, ForceMode::VelocityChange);
+      body->addForce({0, climbSwimSpeed + swimmingVerticalSpeed - v.y, 0},
+                     ForceMode::VelocityChange);
     }
   } else {
     body->setUseGravity(true);

@@ -147,6 +147,8 @@ class FPSRigidBodyWalker : public Component {
   bool alive() const;
   bool headRoomToStand() const;
   bool headRoomFor(float height) const;  // whether a capsule that tall fits where the feet are
+  // The ladder's vertical speed for a look pitch in degrees (up positive).
+  float ClimbSpeedForPitch(float pitch) const;
 
  private:
   float now() const;
@@ -158,6 +160,8 @@ class FPSRigidBodyWalker : public Component {
   void stepStances(float dt);
   void stepLean(InputControl& in, float dt);
   void stepGround();
+  // Sets the vertical speed of climbing and swimming from the look; returns the speed applied.
+  float stepClimbSwimSpeed(InputControl& in, Vec3 carried);
   void touch(const Contact& contact);
   uint32_t mask() const { return static_cast<uint32_t>(clipMask); }
   float groundHitY_ = 0;
