@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "combat/combat_stubs.h"
+#include "engine/animation/animator_component.h"
 #include "engine/audio/audio_components.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_queries.h"
@@ -39,6 +40,7 @@ void FPSRigidBodyWalker::describe(Describe<FPSRigidBodyWalker>& d) {
   d.state("InputComponent", &W::InputComponent);
   d.state("FootstepsComponent", &W::FootstepsComponent);
   d.state("CameraControlComponent", &W::CameraControlComponent);
+  d.field("CameraAnimatorComponent", &W::CameraAnimatorComponent);
   d.state("WeaponBehaviorComponent", &W::WeaponBehaviorComponent);
   d.state("RigidbodyComponent", &W::RigidbodyComponent);
   d.state("capsule", &W::capsule);
@@ -244,6 +246,22 @@ void FPSRigidBodyWalker::playAt(const SoundRef& clip, float volume) {
   }
 }
 
+WeaponPivot* FPSRigidBodyWalker::weaponPivot() const {
+  const FPSPlayer* player = FPSPlayerComponent.get();
+  if (!player) return nullptr;
+  if (const Ironsights* iron = player->IronsightsComponent.get()) {
+    if (SceneObject* o = iron->WeaponPivotComponent.get()) {
+      if (auto* pivot = o->getComponent<WeaponPivot>()) return pivot;
+    }
+  }
+  return player->WeaponPivotComponent.get();
+}
+
+void FPSRigidBodyWalker::landKick() {
+  if (WeaponPivot* pivot = weaponPivot()) pivot->PlayLandAnim();
+  if (Animator* anim = CameraAnimatorComponent.get()) anim->setTrigger("CamLand");
+}
+
 void FPSRigidBodyWalker::onEnable() {
   if (auto* body = getComponent<Rigidbody>()) {
     RigidbodyComponent = Handle<Rigidbody>(*body);
@@ -264,8 +282,14 @@ void FPSRigidBodyWalker::onStart() {
     if (auto* look = cam->getComponent<SmoothMouseLook>())
       SmoothMouseLookComponent = Handle<SmoothMouseLook>(*look);
     if (auto* f = cam->getComponent<Footsteps>()) FootstepsComponent = Handle<Footsteps>(*f);
-    if (auto* cc = cam->getComponentInChildren<CameraControl>(true))
+    if (auto* cc = cam->getComponentInChildren<CameraControl>(true)) {
       CameraControlComponent = Handle<CameraControl>(*cc);
+      // A rig without camera kicks has no animator on the camera; the kicks are skipped.
+      if (!CameraAnimatorComponent) {
+        if (auto* anim = cc->getComponent<Animator>())
+          CameraAnimatorComponent = Handle<Animator>(*anim);
+      }
+    }
   }
   if (SceneObject* body = PlayerCharacterObj.get()) {
     if (auto* pc = body->getComponent<PlayerCharacter>())
@@ -416,6 +440,7 @@ void FPSRigidBodyWalker::onUpdate() {
     if (!inWater && !landState) {
       playAt(landfx, 1);
       landState = true;
+      landKick();
     }
     jumpBtn = false;
     jumpfxstate = true;
@@ -433,6 +458,8 @@ void FPSRigidBodyWalker::onUpdate() {
       playAt(player->jumpfx, 1);
       jumpfxstate = false;
     }
+    if (WeaponPivot* pivot = weaponPivot()) pivot->PlayJumpAnim();
+    if (Animator* anim = CameraAnimatorComponent.get()) anim->setTrigger("CamJump");
     if (Rigidbody* body = RigidbodyComponent.get()) {
       float g = Physics::gravity().length();
       body->addForce({0, std::sqrt(2 * jumpSpeed * g), 0}, ForceMode::VelocityChange);
@@ -554,6 +581,7 @@ void FPSRigidBodyWalker::stepFallAndSteps(float) {
         playAt(landfx, 1);
         landState = true;
       }
+      landKick();
       ++landings;
     }
     if (height > fallDamageThreshold && !inWater) CalculateFallingDamage(height);
