@@ -612,10 +612,12 @@ void FPSRigidBodyWalker::stepSprint(InputControl& in, float dt) {
     }
   }
   bool zoomHeld = in.zoomHold;
+  // Reload pressed while sprinting asks the weapon; only a reload it starts ends the sprint.
+  bool reloadStarted = in.reloadPress && !sprintReload && sprintActive && w && w->CheckForReload();
   bool cancel = (zoomHeld && in.fireHold) ||
                 (forwardSprintOnly && (std::fabs(in.moveX) > 0.4f || in.moveY < 0)) || swimming ||
                 climbing || in.meleePress || (limitedSprint && staminaForSprintAmt <= 0) ||
-                (zoomHeld && w && w->canZoom) || (in.reloadPress && !sprintReload && sprintActive);
+                (zoomHeld && w && w->canZoom) || reloadStarted;
   if (cancel && sprintActive) {
     sprintActive = false;
     cancelSprint = true;
