@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/particles/particle_emitter.h"
 #include "engine/physics/physics_components.h"
 #include "engine/prefs/active_prefs.h"
 #include "engine/ui/widgets.h"
@@ -557,6 +558,8 @@ void FPSPlayer::ApplyDamage(float damage, SceneObject* attacker, bool isMeleeAtt
                       ? transform().position() + fwd * blockParticlesPos + transform().up() * 0.5f
                       : cam->transform().position() + fwd * blockParticlesPos;
         sparks->transform().setPosition(at);
+        for (ParticleEmitter* e : sparks->getComponentsInChildren<ParticleEmitter>())
+          e->emitBurst();
       }
       damage *= 1 - w->blockDefenseAmt;
       blockState = true;
