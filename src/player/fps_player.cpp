@@ -917,6 +917,11 @@ void FPSPlayer::onLateUpdate() {
   for (UiRect* r : {crosshairUiRect.get(), hitmarkerUiRect.get()}) {
     if (r) r->anchorMin = r->anchorMax = camCrosshairPos;
   }
+  // The marker shows a little see-through; with the crosshair off it keeps the hidden colour
+  // it was given at creation.
+  hitmarkerColor.a = 0.7f;
+  if (Image* marker = hitmarkerUiImage.get())
+    marker->color = crosshairEnabled ? hitmarkerColor : reticleColor;
 }
 
 }  // namespace wf

@@ -1,5 +1,6 @@
 // Input mapping in process: d-pad presses from a game controller, the look's pitch limits under
-// recoil, and on the real test level move orders only on walkable ground and use only ahead.
+// recoil, and on the real test level move orders only on walkable ground, use only ahead and
+// the hit marker's transparency.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "engine/input/desktop_bindings.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/input_script.h"
+#include "engine/ui/widgets.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
 #include "player/player_stubs.h"
@@ -185,6 +187,18 @@ TEST(UseRay, PicksUpOnlyWhatTheViewFaces) {
     ASSERT_TRUE(usable);
     EXPECT_EQ(usable->pickUps, c.pickUps);
   }
+}
+
+TEST(Crosshair, TheHitMarkerIsSeeThroughAndHiddenWithTheCrosshairOff) {
+  TestLevel level(Json::array());
+  level.run(0.5);
+  auto* player = level.find<FPSPlayer>();
+  Image* marker = player ? player->hitmarkerUiImage.get() : nullptr;
+  ASSERT_TRUE(marker);
+  EXPECT_FLOAT_EQ(marker->color.a, 0.7f);
+  player->crosshairEnabled = false;
+  level.run(0.1);
+  EXPECT_FLOAT_EQ(marker->color.a, 0);
 }
 
 }  // namespace
