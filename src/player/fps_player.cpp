@@ -590,7 +590,7 @@ void FPSPlayer::ApplyDamage(float damage, SceneObject* attacker, bool isMeleeAtt
   }
   if (!thirdPerson && cam) {
     auto kick = [] {
-      int v = random::range(-100, 101);
+      int v = random::range(-100, 101);  // -100 to 100: the upper bound is exclusive
       if (v >= 1 && v <= 49) return 50;
       if (v >= -50 && v <= -1) return -50;
       return v;
