@@ -1,5 +1,5 @@
 // Climbing on the test level in process: the ladder speed follows the look's pitch while moving
-// forward, and the jump and crouch controls climb at a fixed speed.
+// forward, and a held jump climbs at a fixed speed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,7 +49,7 @@ TEST(Climbing, ForwardClimbsAtASpeedSetByThePitch) {
   }
 }
 
-TEST(Climbing, JumpAndCrouchClimbWithoutForwardInput) {
+TEST(Climbing, HeldJumpClimbsAtAFixedSpeedWithoutForwardInput) {
   struct Case {
     const char* control;  // nullptr: nothing held
     float rise, inputY;
