@@ -44,7 +44,8 @@ class WeaponBehavior : public Component {
 
   static void describe(Describe<WeaponBehavior>& d);
   void CancelWeaponPull(bool value) { (void)value; }
-  void CheckForReload() {}
+  // Starts a reload when the clip allows one; true when it did. The stub never reloads.
+  bool CheckForReload() { return false; }
 };
 
 // The weapon inventory on the weapon root.

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/particles/particle_emitter.h"
 #include "engine/physics/physics_components.h"
 #include "engine/prefs/active_prefs.h"
 #include "engine/ui/widgets.h"
@@ -557,6 +558,8 @@ void FPSPlayer::ApplyDamage(float damage, SceneObject* attacker, bool isMeleeAtt
                       ? transform().position() + fwd * blockParticlesPos + transform().up() * 0.5f
                       : cam->transform().position() + fwd * blockParticlesPos;
         sparks->transform().setPosition(at);
+        for (ParticleEmitter* e : sparks->getComponentsInChildren<ParticleEmitter>())
+          e->emitBurst();
       }
       damage *= 1 - w->blockDefenseAmt;
       blockState = true;
@@ -587,7 +590,7 @@ void FPSPlayer::ApplyDamage(float damage, SceneObject* attacker, bool isMeleeAtt
   }
   if (!thirdPerson && cam) {
     auto kick = [] {
-      int v = random::range(-100, 101);
+      int v = random::range(-100, 101);  // -100 to 100: the upper bound is exclusive
       if (v >= 1 && v <= 49) return 50;
       if (v >= -50 && v <= -1) return -50;
       return v;
@@ -836,19 +839,18 @@ void FPSPlayer::stepUse() {
   bool thirdPerson = cc && cc->thirdPersonActive;
   Vec3 camPos = cam->transform().position();
   Vec3 camFwd = cam->transform().forward();
-  Vec3 lookDir = w ? w->weaponLookDirection : camFwd;
-  if (!w || lookDir.lengthSquared() < 1e-6f) lookDir = camFwd;
+  // The weapon's look direction is a placeholder nothing keeps current yet (a fixed world
+  // forward), so first person casts along the camera's forward too, which the weapon follows.
   float length = reachDistance + (walker ? walker->playerHeightMod : 0);
   Vec3 origin =
       thirdPerson ? camPos + camFwd * (cc->zoomDistance + cc->currentDistance + 0.5f) : camPos;
-  hit = Physics::raycast(origin, thirdPerson ? camFwd : lookDir, length, mask);
+  hit = Physics::raycast(origin, camFwd, length, mask);
 
   if (!hit) {
     canBackstab = false;
     if (crosshairTextureState) UpdateReticle(true);
     if (t > moveCommandedTime + 0.5f) {
-      if (!thirdPerson) hit2 = Physics::raycast(camPos, lookDir, 500, mask);
-      if (thirdPerson || !hit2) hit2 = Physics::raycast(camPos, camFwd, 500, mask);
+      hit2 = Physics::raycast(camPos, camFwd, 500, mask);
       if (hit2 && hit2->layer() == 0 && pickUpBtnState && in->useHold) {
         if (NPCRegistry* reg = NPCRegistryComponent.get()) reg->MoveFolowingNpcs(hit2->point);
         moveCommandedTime = t;
@@ -915,6 +917,11 @@ void FPSPlayer::onLateUpdate() {
   for (UiRect* r : {crosshairUiRect.get(), hitmarkerUiRect.get()}) {
     if (r) r->anchorMin = r->anchorMax = camCrosshairPos;
   }
+  // The marker shows a little see-through; with the crosshair off it keeps the hidden colour
+  // it was given at creation.
+  hitmarkerColor.a = 0.7f;
+  if (Image* marker = hitmarkerUiImage.get())
+    marker->color = crosshairEnabled ? hitmarkerColor : reticleColor;
 }
 
 }  // namespace wf

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "combat/combat_stubs.h"
+#include "engine/animation/animator_component.h"
 #include "engine/audio/audio_components.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_queries.h"
@@ -39,6 +40,7 @@ void FPSRigidBodyWalker::describe(Describe<FPSRigidBodyWalker>& d) {
   d.state("InputComponent", &W::InputComponent);
   d.state("FootstepsComponent", &W::FootstepsComponent);
   d.state("CameraControlComponent", &W::CameraControlComponent);
+  d.field("CameraAnimatorComponent", &W::CameraAnimatorComponent);
   d.state("WeaponBehaviorComponent", &W::WeaponBehaviorComponent);
   d.state("RigidbodyComponent", &W::RigidbodyComponent);
   d.state("capsule", &W::capsule);
@@ -244,6 +246,22 @@ void FPSRigidBodyWalker::playAt(const SoundRef& clip, float volume) {
   }
 }
 
+WeaponPivot* FPSRigidBodyWalker::weaponPivot() const {
+  const FPSPlayer* player = FPSPlayerComponent.get();
+  if (!player) return nullptr;
+  if (const Ironsights* iron = player->IronsightsComponent.get()) {
+    if (SceneObject* o = iron->WeaponPivotComponent.get()) {
+      if (auto* pivot = o->getComponent<WeaponPivot>()) return pivot;
+    }
+  }
+  return player->WeaponPivotComponent.get();
+}
+
+void FPSRigidBodyWalker::landKick() {
+  if (WeaponPivot* pivot = weaponPivot()) pivot->PlayLandAnim();
+  if (Animator* anim = CameraAnimatorComponent.get()) anim->setTrigger("CamLand");
+}
+
 void FPSRigidBodyWalker::onEnable() {
   if (auto* body = getComponent<Rigidbody>()) {
     RigidbodyComponent = Handle<Rigidbody>(*body);
@@ -264,8 +282,14 @@ void FPSRigidBodyWalker::onStart() {
     if (auto* look = cam->getComponent<SmoothMouseLook>())
       SmoothMouseLookComponent = Handle<SmoothMouseLook>(*look);
     if (auto* f = cam->getComponent<Footsteps>()) FootstepsComponent = Handle<Footsteps>(*f);
-    if (auto* cc = cam->getComponentInChildren<CameraControl>(true))
+    if (auto* cc = cam->getComponentInChildren<CameraControl>(true)) {
       CameraControlComponent = Handle<CameraControl>(*cc);
+      // A rig without camera kicks has no animator on the camera; the kicks are skipped.
+      if (!CameraAnimatorComponent) {
+        if (auto* anim = cc->getComponent<Animator>())
+          CameraAnimatorComponent = Handle<Animator>(*anim);
+      }
+    }
   }
   if (SceneObject* body = PlayerCharacterObj.get()) {
     if (auto* pc = body->getComponent<PlayerCharacter>())
@@ -416,6 +440,7 @@ void FPSRigidBodyWalker::onUpdate() {
     if (!inWater && !landState) {
       playAt(landfx, 1);
       landState = true;
+      landKick();
     }
     jumpBtn = false;
     jumpfxstate = true;
@@ -433,6 +458,8 @@ void FPSRigidBodyWalker::onUpdate() {
       playAt(player->jumpfx, 1);
       jumpfxstate = false;
     }
+    if (WeaponPivot* pivot = weaponPivot()) pivot->PlayJumpAnim();
+    if (Animator* anim = CameraAnimatorComponent.get()) anim->setTrigger("CamJump");
     if (Rigidbody* body = RigidbodyComponent.get()) {
       float g = Physics::gravity().length();
       body->addForce({0, std::sqrt(2 * jumpSpeed * g), 0}, ForceMode::VelocityChange);
@@ -554,6 +581,7 @@ void FPSRigidBodyWalker::stepFallAndSteps(float) {
         playAt(landfx, 1);
         landState = true;
       }
+      landKick();
       ++landings;
     }
     if (height > fallDamageThreshold && !inWater) CalculateFallingDamage(height);
@@ -584,10 +612,12 @@ void FPSRigidBodyWalker::stepSprint(InputControl& in, float dt) {
     }
   }
   bool zoomHeld = in.zoomHold;
+  // Reload pressed while sprinting asks the weapon; only a reload it starts ends the sprint.
+  bool reloadStarted = in.reloadPress && !sprintReload && sprintActive && w && w->CheckForReload();
   bool cancel = (zoomHeld && in.fireHold) ||
                 (forwardSprintOnly && (std::fabs(in.moveX) > 0.4f || in.moveY < 0)) || swimming ||
                 climbing || in.meleePress || (limitedSprint && staminaForSprintAmt <= 0) ||
-                (zoomHeld && w && w->canZoom) || (in.reloadPress && !sprintReload && sprintActive);
+                (zoomHeld && w && w->canZoom) || reloadStarted;
   if (cancel && sprintActive) {
     sprintActive = false;
     cancelSprint = true;
@@ -754,6 +784,47 @@ void FPSRigidBodyWalker::stepGround() {
   }
 }
 
+float FPSRigidBodyWalker::ClimbSpeedForPitch(float pitch) const {
+  return std::clamp(climbSpeed * 0.25f * pitch / 48 + 0.2f, -climbSpeed, climbSpeed);
+}
+
+float FPSRigidBodyWalker::stepClimbSwimSpeed(InputControl& in, Vec3 carried) {
+  if (jumping || !(climbing || swimming)) return 0;
+  Rigidbody* body = RigidbodyComponent.get();
+  SmoothMouseLook* look = SmoothMouseLookComponent.get();
+  float pitch = look ? look->inputY : 0;
+  bool forward = in.moveY > 0.1f;
+  if (forward) {
+    if (climbing) {
+      verticalSpeedAmt = ClimbSpeedForPitch(pitch);
+    } else {
+      verticalSpeedAmt = std::clamp(verticalSpeedAmt, -swimSpeed, swimSpeed);
+      if (!belowWater) {
+        // At the surface only a steep look down dives.
+        verticalSpeedAmt = pitch >= -55 ? 0 : 1 - swimSpeed * std::fabs(pitch / 48);
+      } else {
+        verticalSpeedAmt = swimSpeed * pitch / 48 + 1;
+        if (pitch < -15) {
+          // Swimming down into the bottom would only grind along it.
+          CapsuleCollider* c = capsule.get();
+          float r = c ? c->radius : 0.5f;
+          Vec3 pos = transform().position();
+          ++queriesThisStep;
+          if (Physics::raycast({pos.x, bottomY() + 0.1f, pos.z}, Vec3{0, -1, 0}, r + 0.1f, mask()))
+            verticalSpeedAmt = 0;
+        }
+      }
+    }
+  }
+  float vy = forward ? verticalSpeedAmt : 0;
+  if (body) {
+    Vec3 v = body->velocity();
+    body->setVelocity({v.x, carried.y + vy, v.z});
+  }
+  velocity.y = vy;
+  return vy;
+}
+
 void FPSRigidBodyWalker::onPhysicsStep() {
   if (timeScale() <= 0) return;
   InputControl* in = InputComponent.get();
@@ -794,6 +865,7 @@ void FPSRigidBodyWalker::onPhysicsStep() {
   stepSprint(*in, dt);
   stepStances(dt);
   stepLean(*in, dt);
+  float climbSwimSpeed = stepClimbSwimSpeed(*in, carried);
 
   // Drowning: a held breath runs out.
   float t = now();
@@ -827,8 +899,10 @@ void FPSRigidBodyWalker::onPhysicsStep() {
           change.y = verticalSpeedAmt - velocity.y;
         } else if (in->jumpHold) {
           change.y = 0.75f * climbSpeed - velocity.y;
+          inputY = 1;
         } else if (in->crouchHold) {
           change.y = -0.75f * climbSpeed - velocity.y;
+          inputY = -1;
         } else {
           change.y = -velocity.y;
         }
@@ -849,8 +923,10 @@ void FPSRigidBodyWalker::onPhysicsStep() {
         swimmingVerticalSpeed = moveToward(swimmingVerticalSpeed, target, 4 * dt);
       }
       if (!in->jumpHold) canWaterJump = true;
+      // The swim stroke adds to the vertical speed the view's pitch gives.
       Vec3 v = body->velocity();
-      body->addForce({0, swimmingVerticalSpeed - v.y, 0}, ForceMode::VelocityChange);
+      body->addForce({0, climbSwimSpeed + swimmingVerticalSpeed - v.y, 0},
+                     ForceMode::VelocityChange);
     }
   } else {
     body->setUseGravity(true);

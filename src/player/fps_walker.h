@@ -17,6 +17,8 @@ class Footsteps;
 class CameraControl;
 class WeaponBehavior;
 class PlayerCharacter;
+class Animator;
+class WeaponPivot;
 
 class FPSRigidBodyWalker : public Component {
  public:
@@ -29,6 +31,7 @@ class FPSRigidBodyWalker : public Component {
   Handle<InputControl> InputComponent;
   Handle<Footsteps> FootstepsComponent;
   Handle<CameraControl> CameraControlComponent;
+  Handle<Animator> CameraAnimatorComponent;  // the camera's jump and land kicks, when it has them
   Handle<WeaponBehavior> WeaponBehaviorComponent;
   Handle<Rigidbody> RigidbodyComponent;
   Handle<CapsuleCollider> capsule;
@@ -147,6 +150,8 @@ class FPSRigidBodyWalker : public Component {
   bool alive() const;
   bool headRoomToStand() const;
   bool headRoomFor(float height) const;  // whether a capsule that tall fits where the feet are
+  // The ladder's vertical speed for a look pitch in degrees (up positive).
+  float ClimbSpeedForPitch(float pitch) const;
 
  private:
   float now() const;
@@ -158,7 +163,11 @@ class FPSRigidBodyWalker : public Component {
   void stepStances(float dt);
   void stepLean(InputControl& in, float dt);
   void stepGround();
+  // Sets the vertical speed of climbing and swimming from the look; returns the speed applied.
+  float stepClimbSwimSpeed(InputControl& in, Vec3 carried);
   void touch(const Contact& contact);
+  WeaponPivot* weaponPivot() const;
+  void landKick();  // the weapon's and the camera's landing animations
   uint32_t mask() const { return static_cast<uint32_t>(clipMask); }
   float groundHitY_ = 0;
   Handle<Rigidbody> platformBody_;

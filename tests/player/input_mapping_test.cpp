@@ -1,5 +1,6 @@
 // Input mapping in process: d-pad presses from a game controller, the look's pitch limits under
-// recoil, and move orders only on walkable ground, on the real test level.
+// recoil, and on the real test level move orders only on walkable ground, use only ahead and
+// the hit marker's transparency.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,13 +13,20 @@
 #include "engine/input/desktop_bindings.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/input_script.h"
+#include "engine/ui/widgets.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
 #include "player/player_stubs.h"
+#include "player/testbed.h"
 #include "registration/registration.h"
+#include "test_level.h"
 
 namespace wf {
 namespace {
+
+using test::placePlayer;
+using test::tapUse;
+using test::TestLevel;
 
 constexpr float kFrame = 1.0f / 60;
 
@@ -134,35 +142,6 @@ TEST_F(LookRig, RecoilNeverCarriesThePitchPastItsLimits) {
 
 // ---- move orders on the real test level ------------------------------------------------------
 
-// The test level run in this process as `wildfront --headless --content content/testbed.json
-// --input script` runs it.
-struct TestLevel {
-  InputScript script;  // outlives the engine that reads it
-  std::unique_ptr<Engine> engine;
-
-  explicit TestLevel(const Json& events) {
-    registerAllComponents();
-    std::string error;
-    EXPECT_TRUE(script.parse({{"events", events}}, error)) << error;
-    EngineOptions options;
-    options.contentDir = std::string(WF_SOURCE_DIR) + "/content/testbed.json";
-    options.memoryPrefs = true;
-    engine = std::make_unique<Engine>(options);
-    engine->ownSystem(std::make_unique<ScriptedInputSystem>(*engine, script));
-    installEngineSystems(*engine);
-    EXPECT_TRUE(engine->start(error)) << error;
-  }
-  World& world() { return engine->world(); }
-  void run(double seconds) {
-    for (int i = 0; i < std::lround(seconds * 60); ++i)
-      engine->runFrame(kFrame);
-  }
-};
-
-Json tapUse(double at) {
-  return {{"at", at}, {"hold", "Use"}, {"for", 0.05}};
-}
-
 TEST(MoveOrders, OnlyGroundOfTheDefaultLayerTakesThem) {
   struct Case {
     int groundLayer;
@@ -171,12 +150,7 @@ TEST(MoveOrders, OnlyGroundOfTheDefaultLayerTakesThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE("ground on layer " + std::to_string(c.groundLayer));
     // Looking down at open ground beyond reach; two taps more than 0.5 s apart.
-    TestLevel level({{{"at", 0.5},
-                      {"invoke",
-                       {{"object", "Testbed"},
-                        {"component", "PlayerTestbed"},
-                        {"op", "placePlayerAt"},
-                        {"arg", "OpenGround"}}}},
+    TestLevel level({placePlayer(0.5, "OpenGround"),
                      {{"at", 0.6}, {"axis", "Mouse Y"}, {"value", -1}, {"for", 0.12}},
                      tapUse(1.0),
                      tapUse(1.6)});
@@ -192,6 +166,39 @@ TEST(MoveOrders, OnlyGroundOfTheDefaultLayerTakesThem) {
     ASSERT_TRUE(player->hit2.has_value());
     EXPECT_EQ(player->hit2->object.get(), ground);
   }
+}
+
+TEST(UseRay, PicksUpOnlyWhatTheViewFaces) {
+  // Standing in reach of a usable item ahead; the view turned before the tap.
+  struct Case {
+    float yaw;
+    int pickUps;
+  } cases[] = {{0, 1}, {180, 0}, {90, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("turned " + std::to_string(static_cast<int>(c.yaw)));
+    TestLevel level({placePlayer(0.5, "FacingA"), tapUse(1.2)});
+    level.run(0.7);
+    auto* look = level.world().findComponent<SmoothMouseLook>();
+    ASSERT_TRUE(look);
+    look->rotationX = c.yaw;
+    level.run(1.0);
+    SceneObject* item = level.world().findObject("Usable A");
+    auto* usable = item ? item->getComponent<TestbedUsable>() : nullptr;
+    ASSERT_TRUE(usable);
+    EXPECT_EQ(usable->pickUps, c.pickUps);
+  }
+}
+
+TEST(Crosshair, TheHitMarkerIsSeeThroughAndHiddenWithTheCrosshairOff) {
+  TestLevel level(Json::array());
+  level.run(0.5);
+  auto* player = level.find<FPSPlayer>();
+  Image* marker = player ? player->hitmarkerUiImage.get() : nullptr;
+  ASSERT_TRUE(marker);
+  EXPECT_FLOAT_EQ(marker->color.a, 0.7f);
+  player->crosshairEnabled = false;
+  level.run(0.1);
+  EXPECT_FLOAT_EQ(marker->color.a, 0);
 }
 
 }  // namespace

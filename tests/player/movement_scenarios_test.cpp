@@ -44,6 +44,9 @@ TEST(PlayerMoves, NoJumpWithinTheHopDelayOfLanding) {
   GameRun first = play(2.6, {hold(1, "Jump", 0.05)});
   double landed = walker(first, "landStartTime");
   ASSERT_GT(landed, 1.2) << "the first jump landed";
+  const char* pivot = "CameraParent/Main Camera/WeaponPivot";
+  EXPECT_EQ(first.field(pivot, "WeaponPivot", "jumpAnims"), 1);
+  EXPECT_EQ(first.field(pivot, "WeaponPivot", "landAnims"), 1);
   struct Case {
     double after;
     bool jumps;

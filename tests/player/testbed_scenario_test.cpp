@@ -28,10 +28,13 @@ TEST(PlayerTestbed, WalksAtFourAndSprintsAtNine) {
   GameRun walk = play(180, {{{"at", 1}, {"hold", "Forward"}, {"for", 3}}});
   ASSERT_EQ(walk.exitCode, 0) << walk.output;
   EXPECT_NEAR(walk.field("Player", "FPSRigidBodyWalker", "velocity")[2].get<double>(), 4, 0.01);
+  // A reload press on the way: the weapon starts no reload, so the sprint goes on.
   GameRun sprint = play(180, {{{"at", 1}, {"hold", "Forward"}, {"for", 3}},
-                              {{"at", 1.1}, {"hold", "Sprint"}, {"for", 3}}});
+                              {{"at", 1.1}, {"hold", "Sprint"}, {"for", 3}},
+                              {{"at", 2}, {"hold", "Reload"}, {"for", 0.05}}});
   ASSERT_EQ(sprint.exitCode, 0) << sprint.output;
   EXPECT_NEAR(sprint.field("Player", "FPSRigidBodyWalker", "velocity")[2].get<double>(), 9, 0.01);
+  EXPECT_EQ(sprint.field("Player", "FPSRigidBodyWalker", "cancelSprint"), false);
 }
 
 TEST(PlayerTestbed, FallDamageFromSixMetresOnlyAndNeverIntoWater) {

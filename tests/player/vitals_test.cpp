@@ -1,8 +1,11 @@
 // Damage, healing and death on a small rig: the player, a camera and a weapon, no scene file.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "combat/combat_stubs.h"
 #include "engine/core/world.h"
+#include "engine/particles/particle_emitter.h"
 #include "engine/ui/widgets.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
@@ -51,13 +54,25 @@ struct Rig : ::testing::Test {
   void TearDown() override { world.clearQuietly(); }
 };
 
-TEST_F(Rig, AFrontalMeleeHitOnABlockIsCutToAQuarterWithoutFlashOrPainAndEndsAiming) {
+TEST_F(Rig, AFrontalMeleeHitOnABlockIsCutToAQuarterWithSparksNoFlashOrPainAndEndsAiming) {
   player->hitPoints = 100;
   weapon->zoomIsBlock = true;
   weapon->blockDefenseAmt = 0.75f;
   weapon->hitCancelsBlock = true;
   player->zoomed = true;
+  // Sparks: every emitter under the sparks object bursts its rate, rounded.
+  SceneObject& sparks = world.createObject("Sparks");
+  std::vector<ParticleEmitter*> emitters;
+  for (float rate : {2.4f, 3.6f}) {
+    auto& e = world.createObject("Burst", &sparks).addComponent<ParticleEmitter>();
+    e.stop();
+    e.setEmissionRate(rate);
+    emitters.push_back(&e);
+  }
+  player->blockParticles = sparks.handle();
   player->ApplyDamage(40, attacker, true);
+  EXPECT_EQ(emitters[0]->liveCount(), 2);
+  EXPECT_EQ(emitters[1]->liveCount(), 4);
   EXPECT_FLOAT_EQ(player->hitPoints, 90);
   EXPECT_TRUE(player->blockState);
   EXPECT_EQ(player->soundCount, 0) << "no pain sound on a block";
