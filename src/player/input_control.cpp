@@ -175,11 +175,11 @@ void InputControl::onUpdate() {
   Vec2 stick{in.axis("Joystick Move X"), in.axis("Joystick Move Y")};
   int arrows[4];
   arrowStates(stick.x, stick.y, arrows);
-  // The arrows around the move stick belong to the gameplay controller (up, down, left, right).
+  // The arrows around the move stick belong to the gameplay controller: forward, right, back,
+  // left.
   if (GameplayScript_Handler* gameplay = GameplayScript_Handler::gsh.get()) {
-    const int order[4] = {0, 2, 3, 1};  // up = forward, down = back, left, right
     for (std::size_t i = 0; i < gameplay->JoyStickArrows.size() && i < 4; ++i) {
-      int state = arrows[order[i]];
+      int state = arrows[i];
       SceneObject* arrow = gameplay->JoyStickArrows[i].get();
       if (arrow && state >= 0) arrow->setActive(state == 1);
     }

@@ -112,6 +112,15 @@ bool active(const GameRun& run, const char* path) {
   return o && (*o)["active"] == true;
 }
 
+TEST(PlayerInGameplay, TheMoveStickLightsTheArrowOfItsDirection) {
+  // The controller's arrows are listed forward, right, back, left.
+  GameRun run = gameplayUntil(15.5, json::array({axis(15, "Joystick Move X", 0.8, 1)}));
+  const std::string stick = "GameplayCanvas/Controls/MoveStick/Arrow";
+  EXPECT_TRUE(active(run, (stick + "Right").c_str()));
+  for (const char* off : {"Up", "Down", "Left"})
+    EXPECT_FALSE(active(run, (stick + off).c_str())) << off;
+}
+
 TEST(PlayerInGameplay, DeathByDamageFailsTheLevelOnce) {
   GameRun dead =
       gameplayUntil(17.5, {onPlayer(15, "ApplyDamage", 150), onPlayer(15.2, "ApplyDamage", 50)});
