@@ -458,7 +458,7 @@ void FPSPlayer::stepBulletTime() {
     if (s) s->setPitch(scale);
   if (scale <= 0 || restarting) return;
   setFixedDeltaTime(initialFixedTime * scale);
-  float maxStep = 3 * time().unscaledDeltaTime;
+  float maxStep = 3 * time().deltaTime;  // game time: the glide slows as time does
   if (bulletTimeActive) {
     if (!bullettimefxstate) {
       playOnOtherfx(enterBulletTimeFx);

@@ -109,7 +109,7 @@ void InputControl::onCreate() {
 
 float InputControl::AccelerateInput(float input) const {
   // a squared response scaled to a 60 frames-per-second frame
-  return input * 0.125f * (std::fabs(input) * 8) * time().unscaledDeltaTime * 60;
+  return input * 0.125f * (std::fabs(input) * 8) * time().deltaTime * 60;
 }
 
 Vec2 InputControl::applyDeadzone(Vec2 stick) const {
@@ -322,7 +322,7 @@ void SmoothMouseLook::onStart() {
 void SmoothMouseLook::onUpdate() {
   Input& in = controls();
   float scale = timeScale();
-  float dt = time().unscaledDeltaTime;
+  float dt = time().deltaTime;  // game time: zero while paused
   if (scale <= 0 || dt <= 0) {
     in.setCursorLocked(false);
     in.setCursorVisible(true);
@@ -361,7 +361,8 @@ void SmoothMouseLook::onUpdate() {
   if (static_cast<float>(time().time) < playerMovedTime + 0.1f) {
     r = target;
   } else {
-    // The factor grows with slow motion so the view keeps up; past 1 it would overshoot.
+    // Game time over the time scale: the same glide in real time at any time scale. Past 1
+    // (a very long frame) it would overshoot.
     float factor = std::clamp(smoothSpeed * dt * 60 / scale, 0.0f, 1.0f);
     r = slerp(transform().rotation(), target, factor);
   }
