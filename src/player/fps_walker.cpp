@@ -917,11 +917,21 @@ void FPSRigidBodyWalker::onPhysicsStep() {
   if (climbing || swimming) {
     body->setUseGravity(false);
     if (swimming) {
-      float target = 0;
-      if (belowWater) target = in->jumpHold ? 3.0f : (in->crouchHold ? -3.0f : -0.2f);
       if (t - swimStartTime > 0.2f) {
-        swimmingVerticalSpeed = moveToward(swimmingVerticalSpeed, target, 4 * dt);
+        // Jump rises under water, crouch dives (also from the surface), under water the body
+        // sinks slowly, and at the surface it floats.
+        if (belowWater && in->jumpHold) {
+          swimmingVerticalSpeed = moveToward(swimmingVerticalSpeed, 3.0f, 4 * dt);
+        } else if (in->crouchHold) {
+          swimmingVerticalSpeed = moveToward(swimmingVerticalSpeed, -3.0f, 4 * dt);
+        } else if (belowWater) {
+          swimmingVerticalSpeed = moveToward(swimmingVerticalSpeed, -0.2f, 4 * dt);
+        } else {
+          swimmingVerticalSpeed = 0;
+        }
       }
+      // Rising with jump held under water: the jump out waits for a fresh press.
+      if (belowWater && in->jumpHold && holdingBreath) canWaterJump = false;
       if (!in->jumpHold) canWaterJump = true;
       // The swim stroke adds to the vertical speed the view's pitch gives.
       Vec3 v = body->velocity();
