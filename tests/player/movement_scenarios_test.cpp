@@ -105,6 +105,17 @@ TEST(PlayerMoves, RidesTheElevatorNeverRisingPastTheSpeedLimit) {
   EXPECT_LT(position(turned)[1].get<double>(), 14) << "not flung off the top";
 }
 
+TEST(PlayerMoves, FloatsInDeepWaterAndCrouchDives) {
+  json drop = {placeAt(0.5, "DropWater")};
+  GameRun floating = play(3.6, drop);
+  drop.push_back(hold(2.5, "Crouch", 1));
+  GameRun diving = play(3.6, drop);
+  ASSERT_TRUE(walkerFlag(floating, "swimming"));
+  double y = position(floating)[1].get<double>();
+  EXPECT_NEAR(walker(floating, "swimmingVerticalSpeed"), 0, 1e-6) << "floats at the surface";
+  EXPECT_LT(position(diving)[1].get<double>(), y - 0.5) << "crouch dives";
+}
+
 TEST(PlayerMoves, TheWorldRecentresPastSevenHundredMetres) {
   struct Case {
     double distance;
