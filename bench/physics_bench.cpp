@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/physics/physics_server.h"
+#include "median_reporter.h"
 
 namespace {
 
@@ -225,56 +226,29 @@ BENCHMARK(BM_Step200Boxes_raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step200Boxes_server)->Unit(benchmark::kMillisecond);
 
 // Prints "server / raw" for every pair of runs after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public wf::bench::MedianReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // Medians of repetitions when there are any, else the single run.
-    for (const Run& r : runs) {
-      std::string name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        times_[name] = r.GetAdjustedCPUTime();
-        medians_[name] = true;
-      } else if (r.run_type == Run::RT_Iteration && !medians_[name]) {
-        times_[name] = r.GetAdjustedCPUTime();
-      }
-    }
-  }
+  RatioReporter() : MedianReporter(Clock::Cpu) {}
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const auto& [name, t] : times_) {
+    for (const auto& [name, t] : times()) {
       const std::string suffix = "_server";
       if (name.size() < suffix.size() ||
           name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         continue;
       std::string base = name.substr(0, name.size() - suffix.size());
-      auto raw = times_.find(base + "_raw");
-      if (raw == times_.end() || raw->second <= 0) continue;
+      auto raw = times().find(base + "_raw");
+      if (raw == times().end() || raw->second <= 0) continue;
       double ratio = t / raw->second;
       std::printf("ratio %-22s server/raw = %.3f %s\n", base.c_str(), ratio,
                   ratio <= 1.1 ? "(within 1.1x)" : "(OVER 1.1x)");
     }
   }
-
- private:
-  std::map<std::string, double> times_;
-  std::map<std::string, bool> medians_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The machine is shared: by default repeat and interleave the runs, and compare medians.
-  std::vector<char*> args(argv, argv + argc);
-  std::string reps = "--benchmark_repetitions=5";
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::string minTime = "--benchmark_min_time=0.3";
-  if (argc == 1) args.insert(args.end(), {reps.data(), interleave.data(), minTime.data()});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return wf::bench::runBenchmarks(argc, argv, reporter, "0.3");
 }

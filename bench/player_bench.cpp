@@ -30,6 +30,7 @@
 #include "engine/physics/physics_server.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/input_script.h"
+#include "median_reporter.h"
 #include "player/fps_walker.h"
 #include "player/testbed.h"
 #include "registration/registration.h"
@@ -305,59 +306,33 @@ BENCHMARK(BM_Ray20m200Boxes_server);
 BENCHMARK(BM_Ray20m200Boxes_raw);
 
 // After the usual table: the player's share of a frame, with - without.
-class PlayerShareReporter : public benchmark::ConsoleReporter {
+class PlayerShareReporter : public wf::bench::MedianReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      std::string name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        times_[name] = r.GetAdjustedRealTime();
-        medians_[name] = true;
-      } else if (r.run_type == Run::RT_Iteration && !medians_[name]) {
-        times_[name] = r.GetAdjustedRealTime();
-      }
-    }
-  }
+  PlayerShareReporter() : MedianReporter(Clock::Real) {}
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const char* query : {"BM_CapsuleSweep200Boxes", "BM_Ray20m200Boxes"}) {
-      auto server = times_.find(std::string(query) + "_server");
-      auto raw = times_.find(std::string(query) + "_raw");
-      if (server == times_.end() || raw == times_.end() || raw->second <= 0) continue;
+      auto server = times().find(std::string(query) + "_server");
+      auto raw = times().find(std::string(query) + "_raw");
+      if (server == times().end() || raw == times().end() || raw->second <= 0) continue;
       std::printf("%-24s server %6.2f us, raw %6.2f us, server/raw = %.2f\n", query,
                   server->second / 1000, raw->second / 1000, server->second / raw->second);
     }
-    auto base = times_.find("BM_TestLevelFrame_without_player");
-    if (base == times_.end()) return;
+    auto base = times().find("BM_TestLevelFrame_without_player");
+    if (base == times().end()) return;
     for (const char* run : {"walking", "sprinting"}) {
-      auto with = times_.find(std::string("BM_TestLevelFrame_") + run);
-      if (with == times_.end()) continue;
+      auto with = times().find(std::string("BM_TestLevelFrame_") + run);
+      if (with == times().end()) continue;
       double share = with->second - base->second;
       std::printf("player per frame, %-9s = %6.1f us (goal 40 us) %s\n", run, share,
                   share <= 40 ? "within" : "OVER");
     }
   }
-
- private:
-  std::map<std::string, double> times_;
-  std::map<std::string, bool> medians_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The machine is shared: by default repeat and interleave the runs and compare medians.
-  std::vector<char*> args(argv, argv + argc);
-  std::string reps = "--benchmark_repetitions=5";
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::string minTime = "--benchmark_min_time=0.5";
-  if (argc == 1) args.insert(args.end(), {reps.data(), interleave.data(), minTime.data()});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   PlayerShareReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return wf::bench::runBenchmarks(argc, argv, reporter, "0.5");
 }
