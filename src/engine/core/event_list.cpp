@@ -34,7 +34,12 @@ void EventList::raise() const {
     SceneObject* target = b.target.get();
     if (!target) continue;
     if (b.component == kObjectBindingClass) {
-      target->setActive(std::get<bool>(b.arg));
+      // Content is checked when it loads; a binding added in code may carry anything.
+      if (const bool* show = std::get_if<bool>(&b.arg); show && b.op == kSetActiveOp) {
+        target->setActive(*show);
+      } else {
+        log::error("event: " + target->path() + ": a SceneObject binding is SetActive(true/false)");
+      }
       continue;
     }
     Component* c = target->getComponent(b.component);
