@@ -3,6 +3,7 @@
 // a content error that names it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,28 +14,71 @@
 
 namespace wf {
 
-// One drawable piece of a model: triangles in model space (node transforms applied) and the
-// look of its material.
-struct ModelPart {
-  std::string name;
-  MeshData mesh;
-  Color baseColor;
-  std::string baseColorTexture;  // image path relative to the model file; empty when none
-};
-
-struct ModelData {
-  std::vector<ModelPart> parts;
-};
-
-// False with `error` naming the file when it cannot be read. Images the model names are not
-// decoded here: textures load on their own.
-bool loadModel(const std::filesystem::path& file, ModelData& out, std::string& error);
+enum class AlphaMode { Opaque, Mask, Blend };
 
 struct ImageData {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;  // row by row from the top, 4 bytes a pixel
 };
+
+// One drawable piece of a model and the look of its material. A rigid part's triangles are in
+// model space (node transforms applied); a skinned part's are in its skin's bind pose and carry
+// joints and weights.
+struct ModelPart {
+  std::string name;
+  MeshData mesh;
+  Color baseColor;
+  std::string baseColorTexture;  // image path relative to the model file; empty when none
+  int baseColorImage = -1;       // index into ModelData::images for an embedded image
+  AlphaMode alphaMode = AlphaMode::Opaque;
+  float alphaCutoff = 0.5f;  // with AlphaMode::Mask: texels below it are not drawn (foliage)
+  bool doubleSided = false;
+  int skin = -1;  // index into ModelData::skins; -1 for a rigid part
+};
+
+// A node of the model's hierarchy in its rest pose (bones are nodes).
+struct ModelNode {
+  std::string name;
+  int parent = -1;
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale{1, 1, 1};
+};
+
+struct ModelSkin {
+  std::vector<int> joints;                             // node indices, in palette order
+  std::vector<std::array<float, 16>> inverseBind;      // column-major, one per joint
+};
+
+// A skeletal clip: keyed local transforms of named nodes.
+struct NodeTrack {
+  int node = -1;
+  std::vector<float> positionTimes;
+  std::vector<Vec3> positions;
+  std::vector<float> rotationTimes;
+  std::vector<Quat> rotations;
+  std::vector<float> scaleTimes;
+  std::vector<Vec3> scales;
+};
+
+struct ModelClip {
+  std::string name;
+  float length = 0;
+  std::vector<NodeTrack> tracks;
+};
+
+struct ModelData {
+  std::vector<ModelPart> parts;
+  std::vector<ImageData> images;  // decoded images embedded in the file
+  std::vector<ModelNode> nodes;
+  std::vector<ModelSkin> skins;
+  std::vector<ModelClip> clips;
+};
+
+// False with `error` naming the file when it cannot be read. Images the model names are not
+// decoded here: textures load on their own.
+bool loadModel(const std::filesystem::path& file, ModelData& out, std::string& error);
 
 bool loadImage(const std::filesystem::path& file, ImageData& out, std::string& error);
 

@@ -2,6 +2,7 @@
 // Triangles wind so that (b - a) x (c - a) points out of the surface, along the vertex normals.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ struct MeshData {
   std::vector<Vec3> normals;           // one per position, unit length
   std::vector<Vec2> uvs;               // one per position
   std::vector<std::uint32_t> indices;  // triangles
+  // Optional per-vertex data: empty, or one entry per position.
+  std::vector<Color> colors;                         // multiplied into the material colour
+  std::vector<std::array<std::uint16_t, 4>> joints;  // skin joint indices (skinned parts)
+  std::vector<std::array<float, 4>> weights;         // skin weights, summing to 1
 
   std::size_t vertexCount() const { return positions.size(); }
   std::size_t triangleCount() const { return indices.size() / 3; }

@@ -8,6 +8,7 @@
 #include "engine/particles/particle_emitter.h"
 #include "engine/scene/model_asset.h"
 #include "engine/scene/scene_components.h"
+#include "engine/scene/skinned_mesh_renderer.h"
 #include "engine/terrain/terrain_component.h"
 
 namespace wf {
@@ -36,6 +37,7 @@ void registerSceneComponents() {
   r.add<Light>();
   r.add<Camera>();
   r.add<MeshRenderer>();
+  r.add<SkinnedMeshRenderer>();
   r.add<RenderSettingsSource>();
   registerAssetChecker(AnimatorAsset::kKind, checkAnimatorFile);
   registerAssetChecker(TerrainAsset::kKind, checkTerrainFile);
