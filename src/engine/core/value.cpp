@@ -39,6 +39,24 @@ ArgKind argKindOf(const Value& value) {
   }
 }
 
+bool argIsExactly(ArgKind wanted, const Value& v) {
+  switch (wanted) {
+    case ArgKind::None:
+      return std::holds_alternative<std::monostate>(v);
+    case ArgKind::Int:
+      return std::holds_alternative<int>(v);
+    case ArgKind::Float:
+      return std::holds_alternative<float>(v) || std::holds_alternative<int>(v);
+    case ArgKind::Bool:
+      return std::holds_alternative<bool>(v);
+    case ArgKind::String:
+      return std::holds_alternative<std::string>(v);
+    case ArgKind::Object:
+      return std::holds_alternative<ObjectHandle>(v) || std::holds_alternative<std::monostate>(v);
+  }
+  return false;
+}
+
 std::optional<int> valueAsInt(const Value& v) {
   if (auto* i = std::get_if<int>(&v)) return *i;
   if (auto* f = std::get_if<float>(&v)) {
