@@ -1,8 +1,7 @@
 #include "engine/runtime/dump.h"
 
-#include <fstream>
-
 #include "engine/core/log.h"
+#include "engine/core/output_file.h"
 #include "engine/runtime/engine.h"
 
 namespace wf {
@@ -61,13 +60,14 @@ Json dumpWorld(Engine& engine) {
 }
 
 bool writeDump(Engine& engine, const std::filesystem::path& file, std::string& error) {
-  std::ofstream out(file);
-  if (!out) {
-    error = "cannot write the dump to " + file.string();
-    return false;
+  OutputFile out;
+  if (out.open(file, false)) {
+    out.write(dumpWorld(engine).dump(1));
+    out.write("\n");
   }
-  out << dumpWorld(engine).dump(1) << '\n';
-  return static_cast<bool>(out);
+  if (out.close()) return true;
+  error = "the dump is incomplete: " + out.error();
+  return false;
 }
 
 }  // namespace wf

@@ -5,13 +5,13 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/content/content_library.h"
+#include "engine/core/output_file.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/prefs/pref_store.h"
@@ -73,6 +73,8 @@ class Engine {
   void requestQuit(int exitCode = 0);
   bool quitRequested() const { return quit_; }
   int exitCode() const { return exitCode_; }
+  // Writes out the rest of the profile; false (reported once on stderr) when any of it was lost.
+  bool finishProfile();
 
  private:
   void writeProfileRow(const std::array<double, 10>& phases);
@@ -85,7 +87,8 @@ class Engine {
   std::unique_ptr<PrefStore> prefs_;
   std::vector<EngineSystem*> systems_;
   std::vector<std::unique_ptr<EngineSystem>> owned_;
-  std::ofstream profile_;
+  OutputFile profile_;
+  bool profileReported_ = false;
   std::uint64_t seenSceneLoads_ = 0;
   bool quit_ = false;
   int exitCode_ = 0;
