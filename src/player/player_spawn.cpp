@@ -27,7 +27,10 @@ void PlayerSpawn::onStart() {
   }
   ObjectHandle rig = world().instantiate(playerRig, transform().position(), transform().rotation());
   if (!rig) return;
-  if (auto* p = rig->getComponentInChildren<FPSPlayer>(true)) player = p->object().handle();
+  // The rig's player may leave the rig as it is created (it stands at the scene's root).
+  FPSPlayer* p = rig->getComponentInChildren<FPSPlayer>(true);
+  if (!p) p = world().findComponent<FPSPlayer>();
+  if (p) player = p->object().handle();
 }
 
 }  // namespace wf
