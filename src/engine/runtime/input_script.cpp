@@ -123,7 +123,11 @@ bool InputScript::parse(const Json& doc, std::string& error) {
       }
       e.at = j["at"].get<double>();
     } else {
-      if (!j["frame"].is_number_unsigned()) return fail("\"frame\" must be a whole number >= 0");
+      const Json& frame = j["frame"];
+      if (!frame.is_number_unsigned() &&
+          !(frame.is_number_integer() && frame.get<std::int64_t>() >= 0)) {
+        return fail("\"frame\" must be a whole number >= 0");
+      }
       e.byFrame = true;
       e.frame = j["frame"].get<std::uint64_t>();
     }
