@@ -60,7 +60,9 @@ bool argIsExactly(ArgKind wanted, const Value& v) {
 std::optional<int> valueAsInt(const Value& v) {
   if (auto* i = std::get_if<int>(&v)) return *i;
   if (auto* f = std::get_if<float>(&v)) {
-    if (std::isfinite(*f) && *f == std::floor(*f)) return static_cast<int>(*f);
+    // Past int's range the conversion is undefined: such a value is no int.
+    if (std::isfinite(*f) && *f == std::floor(*f) && *f >= -2147483648.0f && *f < 2147483648.0f)
+      return static_cast<int>(*f);
   }
   if (auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
   return std::nullopt;
