@@ -81,11 +81,13 @@ void prefStore(const std::uint8_t* data, std::size_t size) {
   if (!store) return;
   for (const PrefEntry& e : store->entries())
     store->hasKey(e.key);
-  store->setInt("TotalCoinsEarned", 7);
+  // A file SQLite reads but may not write (a newer format) fails its writes, reported; a write
+  // reported saved must be there when the file is opened again.
+  const bool saved = store->setInt("TotalCoinsEarned", 7);
   store->setString("Name", "x");
   store.reset();
   store = SqlitePrefStore::open(dir, ignore);
-  if (store && store->getInt("TotalCoinsEarned", 0) != 7) __builtin_trap();  // a write was lost
+  if (saved && store && store->getInt("TotalCoinsEarned", 0) != 7) __builtin_trap();
 }
 
 void gltfModel(const std::uint8_t* data, std::size_t size) {

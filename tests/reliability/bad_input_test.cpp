@@ -287,6 +287,23 @@ INSTANTIATE_TEST_SUITE_P(
                    for (const auto& e : fs::directory_iterator(s.data))
                      EXPECT_EQ(e.path().filename(), "prefs.db") << "nothing else is left";
                  }},
+        // A saved file SQLite reads but will not write (a newer format byte), holding a key that
+        // is not UTF-8: its writes fail, reported, and the dump still comes out.
+        BadInput{"SavedFileNotWritableWithAKeyNotUtf8",
+                 [](Trial& s) {
+                   fs::create_directories(s.data);
+                   fs::copy_file(fs::path(WF_SOURCE_DIR) /
+                                     "fuzz/corpus/pref_store/newer_format_and_a_key_not_utf8.db",
+                                 s.data / "prefs.db");
+                   s.args = {"--dump", (s.dir / "dump.json").string(), "--frames", "3"};
+                 },
+                 0, "ignoring the entry \"MusicVolum",
+                 [](const Trial& s) {
+                   std::ifstream in(s.dir / "dump.json");
+                   json dump = json::parse(in, nullptr, false);
+                   ASSERT_FALSE(dump.is_discarded());
+                   EXPECT_EQ(dump["prefs"]["TotalCoinsEarned"], 550);
+                 }},
         // ---- scripts: exact keys, key names and argument kinds
         BadInput{"MisspeltKeyInAnEvent",
                  [](Trial& s) {

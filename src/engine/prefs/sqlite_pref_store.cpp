@@ -26,6 +26,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A key or text as JSON, with bytes that are not UTF-8 replaced (a file may hold anything).
+std::string jsonText(const nlohmann::json& j) {
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 struct DbCloser {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -501,9 +506,9 @@ bool SqlitePrefStore::persist(std::string_view key) {
       const PrefValue* value = cached(saved);
       std::string text = "absent";
       if (value) {
-        text = std::visit([](const auto& v) { return nlohmann::json(v).dump(); }, *value);
+        text = std::visit([](const auto& v) { return jsonText(nlohmann::json(v)); }, *value);
       }
-      log::toFileOnly("prefs: saved " + nlohmann::json(saved).dump() + " = " + text);
+      log::toFileOnly("prefs: saved " + jsonText(saved) + " = " + text);
     }
     impl.unsaved.clear();
     return true;

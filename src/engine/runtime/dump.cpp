@@ -62,7 +62,9 @@ Json dumpWorld(Engine& engine) {
 bool writeDump(Engine& engine, const std::filesystem::path& file, std::string& error) {
   OutputFile out;
   if (out.open(file, false)) {
-    out.write(dumpWorld(engine).dump(1));
+    // Texts from outside (saved keys, log lines naming them) may hold bytes that are not UTF-8;
+    // they are written replaced rather than ending the run.
+    out.write(dumpWorld(engine).dump(1, ' ', false, Json::error_handler_t::replace));
     out.write("\n");
   }
   if (out.close()) return true;
