@@ -587,7 +587,108 @@ def save_model(out_dir, name, build, animations=False):
     """Builds one model in an empty scene and exports it as <name>.glb."""
     reset()
     build()
-    export(os.path.join(out_dir, name + ".glb"), animations)
+    path = os.path.join(out_dir, name + ".glb")
+    export(path, animations)
+    mirror_for_game(path)
+
+
+# The game's world is left-handed (+X right, +Y up, +Z forward) and reads glTF numbers as they
+# stand, so a file written by a right-handed tool would show every model mirrored (a character's
+# left hand on its right). Each exported file is mirrored across X once more, with its triangles
+# turned back to face outward: the game then sees what the script built, the right way round.
+
+_FLOAT, _U8, _U16, _U32 = 5126, 5121, 5123, 5125
+
+
+def mirror_for_game(path):
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    json_len = struct.unpack_from("<I", data, 12)[0]
+    doc = __import__("json").loads(bytes(data[20:20 + json_len]))
+    bin_start = 20 + json_len + 8
+    done = set()
+
+    def view(acc_index, dtype, width):
+        acc = doc["accessors"][acc_index]
+        bv = doc["bufferViews"][acc["bufferView"]]
+        start = bin_start + bv.get("byteOffset", 0) + acc.get("byteOffset", 0)
+        item = np.dtype(dtype).itemsize * width
+        stride = bv.get("byteStride", item)
+        if stride != item:
+            raise RuntimeError("%s: interleaved accessor %d" % (path, acc_index))
+        n = acc["count"] * width
+        arr = np.frombuffer(bytes(data[start:start + n * np.dtype(dtype).itemsize]), dtype)
+        return acc, start, arr.reshape(acc["count"], width).copy()
+
+    def put(start, arr):
+        b = arr.tobytes()
+        data[start:start + len(b)] = b
+
+    def flip_vec3(index, bounds=False):
+        if index in done:
+            return
+        done.add(index)
+        acc, start, a = view(index, "<f4", 3)
+        a[:, 0] = -a[:, 0]
+        put(start, a)
+        if bounds and "min" in acc:
+            acc["min"][0], acc["max"][0] = -acc["max"][0], -acc["min"][0]
+
+    def flip_quat(index):
+        if index in done:
+            return
+        done.add(index)
+        _, start, a = view(index, "<f4", 4)
+        a[:, 1] = -a[:, 1]
+        a[:, 2] = -a[:, 2]
+        put(start, a)
+
+    for mesh in doc.get("meshes", []):
+        for prim in mesh["primitives"]:
+            attrs = prim["attributes"]
+            flip_vec3(attrs["POSITION"], bounds=True)
+            if "NORMAL" in attrs:
+                flip_vec3(attrs["NORMAL"])
+            idx = prim.get("indices")
+            if idx is not None and idx not in done:
+                done.add(idx)
+                ct = doc["accessors"][idx]["componentType"]
+                dtype = {_U8: "<u1", _U16: "<u2", _U32: "<u4"}[ct]
+                acc, start, a = view(idx, dtype, 1)
+                tri = a.reshape(-1, 3)
+                tri[:, [1, 2]] = tri[:, [2, 1]]
+                put(start, tri)
+    for node in doc.get("nodes", []):
+        if "translation" in node:
+            node["translation"][0] = -node["translation"][0]
+        if "rotation" in node:
+            node["rotation"][1] = -node["rotation"][1]
+            node["rotation"][2] = -node["rotation"][2]
+    sign = np.ones(16, "<f4")
+    for c in range(4):
+        for r in range(4):
+            if (r == 0) != (c == 0):
+                sign[c * 4 + r] = -1
+    for skin in doc.get("skins", []):
+        ibm = skin.get("inverseBindMatrices")
+        if ibm is not None and ibm not in done:
+            done.add(ibm)
+            _, start, a = view(ibm, "<f4", 16)
+            put(start, a * sign[None, :])
+    for anim in doc.get("animations", []):
+        for ch in anim["channels"]:
+            out = anim["samplers"][ch["sampler"]]["output"]
+            if ch["target"]["path"] == "translation":
+                flip_vec3(out)
+            elif ch["target"]["path"] == "rotation":
+                flip_quat(out)
+    js = __import__("json").dumps(doc, separators=(",", ":")).encode()
+    js += b" " * ((4 - len(js) % 4) % 4)
+    rest = bytes(data[20 + json_len:])
+    total = 12 + 8 + len(js) + len(rest)
+    out = struct.pack("<III", 0x46546C67, 2, total) + struct.pack("<II", len(js), 0x4E4F534A) + js
+    with open(path, "wb") as f:
+        f.write(out + rest)
 
 
 # ---- the humanoid skeleton -----------------------------------------------------------------
