@@ -410,12 +410,18 @@ void Renderer::Impl::addMeshRenderer(MeshRenderer& mr) {
       Material m = mr.materialFor(static_cast<int>(i));
       if (mr.materials.empty()) m.color = p.baseColor;
       GLuint tex = m.texture.path.empty() ? p.texture : textures.file(m.texture.path);
-      add(&p.mesh, m, tex, p.alphaMode, p.alphaCutoff, p.doubleSided, false);
+      if (m.cutoff > 0) {
+        add(&p.mesh, m, tex, AlphaMode::Mask, m.cutoff, true, false);
+      } else {
+        add(&p.mesh, m, tex, p.alphaMode, p.alphaCutoff, p.doubleSided, false);
+      }
     }
   } else if (mr.mesh != MeshPrimitive::None) {
     Material m = mr.materialFor(0);
     GLuint tex = textures.file(m.texture.path);
-    add(primitive(mr.mesh), m, tex, AlphaMode::Opaque, 0, false, tex != 0);
+    bool cutOut = m.cutoff > 0;
+    add(primitive(mr.mesh), m, tex, cutOut ? AlphaMode::Mask : AlphaMode::Opaque, m.cutoff, cutOut,
+        tex != 0);
   }
 }
 
