@@ -135,18 +135,22 @@ def fence_wood():
 
 
 def fence_wire():
+    """A 3 m length of wire fence: steel posts, taut strands and a barbed top strand."""
     m = A.Mesh("fence_wire")
     post = metal("fence_post", "#6c6c66", rust=0.3)
-    mesh_img = A.np.zeros((128, 128, 4))
-    y, x = A.np.mgrid[0:128, 0:128]
-    wire = ((x + y) % 32 < 3) | ((x - y) % 32 < 3)
-    mesh_img[wire] = (0.55, 0.56, 0.55, 1)
-    chain = A.material("chainlink", texture=A.image("chainlink", mesh_img), metallic=0.6,
-                       roughness=0.5, cutout=True, double_sided=True)
-    for x in (-1.5, 1.5):
-        m.cyl(0.04, 2.0, (x, 0, 0), mat=post, seg=6)
-    m.cyl(0.03, 3.0, (-1.5, 0, 1.95), rot=(0, 90, 0), mat=post, seg=6)
-    m.quad(3.0, 1.9, (0, 0, 0.05), mat=chain, uv_rect=(0, 0, 6, 4))
+    wire = A.plain("wire", "#8a8c88", metallic=0.8, roughness=0.4)
+    for x in (-1.5, 0, 1.5):
+        m.cyl(0.035, 1.9, (x, 0, 0), mat=post, seg=6)
+        m.box((0.03, 0.3, 0.03), (x, -0.1, 1.95), rot=(-45, 0, 0), mat=post)  # outrigger
+    for z in (0.25, 0.6, 0.95, 1.3, 1.65):
+        m.box((3.0, 0.012, 0.012), (0, 0, z), mat=wire)
+    for k in range(6):  # crossed bracing wires between the strands
+        x0 = -1.5 + k * 0.5
+        m.box((0.012, 0.012, 1.55), (x0 + 0.25, 0, 0.95), rot=(0, 18 if k % 2 else -18, 0),
+              mat=wire)
+    m.box((3.0, 0.012, 0.012), (0, -0.2, 2.05), mat=wire)  # barbed strand
+    for k in range(15):
+        m.box((0.04, 0.04, 0.006), (-1.4 + k * 0.2, -0.2, 2.05), rot=(0, 0, 45), mat=wire)
     m.build()
 
 
