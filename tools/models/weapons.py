@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import wf_art as A  # noqa: E402
 
 OUT = A.output_dir()
-GRIP = (-0.12, -0.34, -0.12)  # where the right hand holds the gun, from the eye
+GRIP = (-0.13, -0.38, -0.14)  # where the right hand holds the gun, from the eye
 
 
 def mats():
@@ -351,7 +351,7 @@ def fp_gun(name, shape, kind, left_hand, extra=()):
 def fp_bow():
     def build():
         M = mats()
-        riser = (0.02, -0.6, -0.1)
+        riser = (0.13, -0.55, -0.12)
         nock = (riser[0], riser[1] + 0.07, riser[2])
         rig = rig_for([("Root", None, (0, 0, 0)), ("Weapon", "Root", riser),
                        ("LeftArm", "Weapon", riser), ("String", "Weapon", nock),
