@@ -58,6 +58,19 @@ TEST(ModelLibrary, EveryModelLoadsWithOutwardFacingTriangles) {
     // way its normals point; the game culls the other side.
     EXPECT_GT(triangles, 0u);
     EXPECT_EQ(facing, triangles);
+    // Textures travel inside the file, small enough for a phone.
+    bool textured = false;
+    for (const ModelPart& part : model.parts) {
+      EXPECT_TRUE(part.baseColorTexture.empty()) << part.name << " names an outside image";
+      if (part.baseColorImage < 0) continue;
+      textured = true;
+      ASSERT_LT(part.baseColorImage, static_cast<int>(model.images.size()));
+      const ImageData& image = model.images[part.baseColorImage];
+      EXPECT_TRUE(image.width >= 64 && image.width <= 512 && image.height >= 64 &&
+                  image.height <= 512)
+          << part.name << ": " << image.width << " x " << image.height;
+    }
+    EXPECT_TRUE(textured) << "no part has a texture";
   }
 }
 
