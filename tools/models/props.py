@@ -114,10 +114,11 @@ def jeep():
 
 def jeep_wreck():
     m = A.Mesh("jeep_wreck")
-    burnt = A.textured("jeep_burnt", A.tex_metal("#3a3430", seed=12, rust=0.6), metallic=0.3,
+    burnt = A.textured("jeep_burnt", A.tex_metal("#3a3430", seed=12, rust=0.45), metallic=0.3,
                        roughness=0.9)
-    _jeep(m, burnt, A.plain("soot", "#141210", roughness=1), A.plain("tire_burnt", "#101010"),
-          metal("hub_rust", "#5a4a3a", rust=0.7), None, wrecked=True)
+    soot = A.plain("soot", "#141210", roughness=1)
+    _jeep(m, burnt, soot, A.plain("tire_burnt", "#101010"), metal("hub_rust", "#5a4a3a", rust=0.7),
+          soot, wrecked=True)
     # drop the corners that lost their wheels: tilt the whole wreck
     obj = m.build()
     obj.rotation_euler = (0.06, -0.08, 0.2)

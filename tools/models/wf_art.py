@@ -158,7 +158,7 @@ def tex_metal(color="#8c9096", size=256, seed=4, rust=0.0):
     if rust > 0:
         r = fbm(size, seed + 2, base=6, octaves=5)
         mask = np.clip((r - (1 - rust)) * 6, 0, 1)[..., None]
-        rust_rgb = np.array(hexcol("#7a3f1c"))[None, None] * (0.7 + 0.5 * n[..., None])
+        rust_rgb = np.array(hexcol("#5e3420"))[None, None] * (0.7 + 0.5 * n[..., None])
         rgb = rgb * (1 - mask) + rust_rgb * mask
     return rgba(rgb)
 
@@ -247,9 +247,9 @@ def tex_rock(color="#7d7a74", size=256, seed=10):
     c = np.array(hexcol(color))
     n = fbm(size, seed, base=4, octaves=5)
     v = fbm(size, seed + 3, base=8, octaves=3)
-    cracks = np.clip(1 - np.abs(v - 0.5) * 16, 0, 1)
+    cracks = np.clip(1 - np.abs(v - 0.5) * 24, 0, 1)
     strata = 0.5 + 0.5 * np.sin(np.mgrid[0:size, 0:size][0] / size * 2 * math.pi * 6 + n * 4)
-    t = (0.7 + 0.45 * n + 0.06 * strata) * (1 - 0.5 * cracks)
+    t = (0.68 + 0.5 * n + 0.06 * strata) * (1 - 0.3 * cracks)
     return rgba(c[None, None] * t[..., None])
 
 
