@@ -709,6 +709,9 @@ SKELETON = [
     ("RightUpperArm", "Chest", (-0.21, 0, 1.44), (-0.25, 0, 1.16)),
     ("RightLowerArm", "RightUpperArm", (-0.25, 0, 1.16), (-0.27, -0.02, 0.91)),
     ("RightHand", "RightLowerArm", (-0.27, -0.02, 0.91), (-0.28, -0.03, 0.78)),
+    # Where a held gun's grip goes: a third-person gun made a child of this bone, with no
+    # offset of its own, sits in the palm.
+    ("RightHandSocket", "RightHand", (-0.275, -0.03, 0.84), (-0.275, -0.03, 0.94)),
     ("LeftUpperLeg", "Hips", (0.10, 0, 0.96), (0.11, 0, 0.53)),
     ("LeftLowerLeg", "LeftUpperLeg", (0.11, 0, 0.53), (0.11, 0.02, 0.09)),
     ("LeftFoot", "LeftLowerLeg", (0.11, 0.02, 0.09), (0.11, -0.14, 0.02)),
