@@ -71,8 +71,10 @@ def soldier(m, head=True, arms=True):
     if head:
         helmet = A.textured("helmet", A.tex_noise(A.hexcol("#4b5320"), 0.15, seed=72),
                             roughness=0.7)
-        m.sphere(0.14, (0, 0, 1.74), scale=(1, 1.1, 0.7), mat=helmet, bone="Head", seg=8, rings=4)
-        m.box((0.3, 0.32, 0.02), (0, 0, 1.73), mat=helmet, bone="Head")
+        m.sphere(0.135, (0, 0.005, 1.75), scale=(1, 1.12, 0.78), mat=helmet, bone="Head", seg=8,
+                 rings=4)
+        m.box((0.25, 0.28, 0.025), (0, 0.005, 1.725), mat=helmet, bone="Head", taper=1.06)
+        m.box((0.2, 0.012, 0.02), (0, -0.12, 1.6), mat=A.plain("strap", "#2a2418"), bone="Head")
 
 
 def gang_member(m):

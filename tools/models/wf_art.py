@@ -529,8 +529,8 @@ class Mesh:
             p.use_smooth = self.face_smooth[i]
         uvl = me.uv_layers.new(name="UVMap")
         for i, p in enumerate(me.polygons):
-            spec = self.face_uv[i]
-            if isinstance(spec, (int, float)):
+            mapping = self.face_uv[i]
+            if isinstance(mapping, (int, float)):
                 n = p.normal
                 ax = max(range(3), key=lambda k: abs(n[k]))
                 for k, li in enumerate(p.loop_indices):
@@ -541,10 +541,10 @@ class Mesh:
                         u, v = co.x * (-1 if n.y > 0 else 1), co.z
                     else:
                         u, v = co.x, co.y * (1 if n.z > 0 else -1)
-                    uvl.data[li].uv = (u * spec, v * spec)
+                    uvl.data[li].uv = (u * mapping, v * mapping)
             else:
                 for k, li in enumerate(p.loop_indices):
-                    uvl.data[li].uv = spec[k]
+                    uvl.data[li].uv = mapping[k]
         obj = bpy.data.objects.new(self.name, me)
         bpy.context.scene.collection.objects.link(obj)
         bones = sorted({b for b in self.vert_bone if b})
