@@ -62,6 +62,7 @@ void Animator::describe(Describe<Animator>& d) {
   d.field("controller", &Animator::controller);
   d.field("speed", &Animator::speed).range(0, 100);
   d.field("additive", &Animator::additive);
+  d.field("startState", &Animator::startState);
   d.state("currentState", &Animator::currentState);
   d.state("normalizedTime", &Animator::normalizedTime);
   d.state("parameters", &Animator::parameters);
@@ -80,6 +81,10 @@ void Animator::onCreate() {
   restPosition_ = transform().localPosition();
   restRotation_ = transform().localRotation();
   if (!controller.empty()) setController(controller);
+  if (!startState.empty() && state_.controller() && !play(startState)) {
+    log::error("Animator on " + object().path() + ": the first layer of " + controller.path +
+               " has no state \"" + startState + "\"");
+  }
 }
 
 void Animator::onEnable() {

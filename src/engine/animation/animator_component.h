@@ -40,6 +40,9 @@ class Animator : public Component {
   // Clip poses offset the local pose the object had when the animator was made, instead of
   // replacing it.
   bool additive = false;
+  // A state of the first layer to start in instead of its default (a figure shown in one clip,
+  // a body that starts dead); empty for the default.
+  std::string startState;
 
   // ---- run-time state (dumped) ----
   std::string currentState;  // layer 0
