@@ -478,5 +478,99 @@ TEST_F(FigureScene, RagdollTakesTheBonesOverAndThePaletteFollowsThem) {
   EXPECT_TRUE(near(skin(*r, {0.1f, 1, 0}), expected, 1e-3f));
 }
 
+// The shipped soldier with the bone map the art documents: it plays a clip, then dies into its
+// ragdoll, and its skin follows the falling bones.
+TEST(SoldierRagdoll, ShippedSoldierFallsIntoItsRagdollAndTheSkinFollows) {
+  registerPhysicsComponents();
+  registerSceneComponents();
+  test::TempDir dir;
+  const std::filesystem::path source = std::filesystem::path(WF_SOURCE_DIR) / "content";
+  std::filesystem::create_directories(dir / "models");
+  std::filesystem::copy_file(source / "models/soldier.glb", dir / "models/soldier.glb");
+  dir.write("game.json", R"({"scenes": ["scenes/yard.json"]})");
+  dir.write("scenes/yard.json", R"({"scene": "Yard", "objects": [{"name": "Ground",
+      "position": [0, -0.5, 0],
+      "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]}]})");
+  dir.write("animators/soldier.json", R"({"layers": [{"name": "Body", "states": [
+      {"name": "walk", "model": "models/soldier.glb", "clip": "walk", "loop": true}]}]})");
+  const std::string chest = "Armature/Hips/Spine/Chest";
+  json bones = {{"hips", "Armature/Hips"},
+                {"spine", "Armature/Hips/Spine"},
+                {"chest", chest},
+                {"head", chest + "/Neck/Head"},
+                {"leftUpperArm", chest + "/LeftUpperArm"},
+                {"leftLowerArm", chest + "/LeftUpperArm/LeftLowerArm"},
+                {"leftHand", chest + "/LeftUpperArm/LeftLowerArm/LeftHand"},
+                {"rightUpperArm", chest + "/RightUpperArm"},
+                {"rightLowerArm", chest + "/RightUpperArm/RightLowerArm"},
+                {"rightHand", chest + "/RightUpperArm/RightLowerArm/RightHand"},
+                {"leftUpperLeg", "Armature/Hips/LeftUpperLeg"},
+                {"leftLowerLeg", "Armature/Hips/LeftUpperLeg/LeftLowerLeg"},
+                {"leftFoot", "Armature/Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot"},
+                {"rightUpperLeg", "Armature/Hips/RightUpperLeg"},
+                {"rightLowerLeg", "Armature/Hips/RightUpperLeg/RightLowerLeg"},
+                {"rightFoot", "Armature/Hips/RightUpperLeg/RightLowerLeg/RightFoot"}};
+  json figure = {
+      {"template", "Soldier"},
+      {"root",
+       {{"name", "Soldier"},
+        {"layer", 13},
+        {"components",
+         {{{"type", "SkinnedMeshRenderer"}, {"fields", {{"model", "models/soldier.glb"}}}},
+          {{"type", "Animator"}, {"fields", {{"controller", "animators/soldier.json"}}}},
+          {{"type", "HumanoidRagdoll"}, {"fields", {{"bones", bones}}}}}}}}};
+  dir.write("templates/soldier.json", figure.dump());
+
+  World world;
+  PhysicsSystem physics(world);
+  ContentLibrary content(dir.path());
+  ASSERT_TRUE(content.validate(world)) << content.errors().front().text();
+  world.setSceneProvider(&content);
+  ASSERT_TRUE(world.loadSceneNow(0));
+  AnimationSystem animation;
+  SkinPaletteSystem palettes;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      world.beginFrame(1.0f / 60);
+      world.runPhysics([&](float step) { physics.physicsStep(step); });
+      world.runStarts();
+      world.runUpdates();
+      animation.animate(world.clock().deltaTime);
+      world.runLateUpdates();
+      palettes.render();
+      world.endFrame();
+    }
+  };
+  ObjectHandle h = world.instantiate({"templates/soldier.json"}, {0, 0, 0}, {});
+  ASSERT_TRUE(h);
+  auto* ragdoll = h->getComponent<HumanoidRagdoll>();
+  auto* skin = h->getComponent<SkinnedMeshRenderer>();
+  EXPECT_EQ(ragdoll->bodies().size(), kHumanBoneCount) << "every mapped bone was found";
+  frames(20);
+  SceneObject* head = ragdoll->bone(HumanBone::Head);
+  EXPECT_GT(head->transform().position().y, 1.4f);
+
+  ragdoll->setRagdollActive(true);
+  ragdoll->addImpulse(HumanBone::Chest, {0, 0, 40});
+  frames(180);
+  EXPECT_LT(head->transform().position().y, 0.6f) << "lying down";
+  for (const Handle<Rigidbody>& b : ragdoll->bodies())
+    ASSERT_TRUE(b->position().isFinite()) << b->object().name();
+
+  // A point at the head's rest place in the bind pose is carried to where the head bone is now.
+  auto data = cachedModel(dir / "models/soldier.glb");
+  ASSERT_TRUE(data);
+  const ModelSkin& rig = data->skins[data->primarySkin()];
+  std::size_t joint = 0;
+  while (data->nodes[rig.joints[joint]].name != "Head")
+    ++joint;
+  Affine bind = Affine::fromColumnMajor(rig.inverseBind[joint]).inverse();
+  Vec3 skinned = Affine::fromColumnMajor(skin->jointPalette()[joint])
+                     .transformPoint(bind.transformPoint({0, 0.1f, 0}));
+  Vec3 bone = h->transform().inverseTransformPoint(head->transform().transformPoint({0, 0.1f, 0}));
+  EXPECT_TRUE(near(skinned, bone, 1e-3f));
+  world.clearQuietly();
+}
+
 }  // namespace
 }  // namespace wf
