@@ -195,6 +195,28 @@ TEST(SkinnedModel, LoadsSkinHierarchyClipsColoursMaterialAndEmbeddedImage) {
   EXPECT_TRUE(near(m.clips[2].tracks[0].rotations[0], kRaiseX)) << "normalized shorts";
 }
 
+TEST(SkinnedModel, RigidMeshBelowABoneMovesWithIt) {
+  test::TempDir dir;
+  GlbBuilder b = figure();
+  // A hat 0.6 m above the spine, as a plain mesh child of the bone.
+  int pos = b.floats({0, 0, 0, 0.1f, 0, 0, 0, 0, 0.1f}, "VEC3", 3);
+  b.gltf["meshes"].push_back(
+      {{"name", "Hat"}, {"primitives", {{{"attributes", {{"POSITION", pos}}}}}}});
+  b.gltf["nodes"].push_back({{"name", "Hat"}, {"mesh", 1}, {"translation", {0, 0.6, 0}}});
+  b.gltf["nodes"][2]["children"] = {4};
+  b.write(dir / "hat.glb");
+  ModelData m;
+  std::string error;
+  ASSERT_TRUE(loadModel(dir / "hat.glb", m, error)) << error;
+  ASSERT_EQ(m.parts.size(), 2u);
+  const ModelPart& hat = m.parts[0].name == "Hat" ? m.parts[0] : m.parts[1];
+  ASSERT_EQ(hat.name, "Hat");
+  EXPECT_EQ(hat.skin, 0);
+  EXPECT_TRUE(near(hat.mesh.positions[1], {0.1f, 2.1f, 0})) << "bind space is model space here";
+  EXPECT_EQ(hat.mesh.joints[2], (std::array<std::uint16_t, 4>{1, 0, 0, 0}));
+  EXPECT_EQ(hat.mesh.weights[2], (std::array<float, 4>{1, 0, 0, 0}));
+}
+
 TEST(SkinnedModel, SampledBonePosesAtTimes) {
   test::TempDir dir;
   figure().write(dir / "figure.glb");
