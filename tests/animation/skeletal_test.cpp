@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include <stb_image_write.h>
@@ -193,6 +194,41 @@ TEST(SkinnedModel, LoadsSkinHierarchyClipsColoursMaterialAndEmbeddedImage) {
   EXPECT_TRUE(walk.tracks[0].rotations.empty());
   EXPECT_FLOAT_EQ(m.clips[0].length, 0) << "a single key";
   EXPECT_TRUE(near(m.clips[2].tracks[0].rotations[0], kRaiseX)) << "normalized shorts";
+}
+
+std::string base64(const std::string& bytes) {
+  static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t v = static_cast<std::uint8_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) v |= static_cast<std::uint8_t>(bytes[i + 2]);
+    for (int k = 0; k < 4; ++k)
+      out += i + k - 1 < bytes.size() || k < 2 ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}
+
+TEST(SkinnedModel, ImageInADataUriIsDecodedToo) {
+  test::TempDir dir;
+  GlbBuilder b = figure();
+  b.gltf["images"][0] = {{"uri", "data:image/png;base64," + base64(pngBytes())}};
+  // The same document as text with its buffer beside it.
+  std::string glb = b.bytes();
+  std::uint32_t jsonLength;
+  std::memcpy(&jsonLength, glb.data() + 12, 4);
+  json doc = json::parse(glb.substr(20, jsonLength));
+  std::string bin = glb.substr(20 + jsonLength + 8);
+  doc["buffers"][0]["uri"] = "figure.bin";
+  dir.write("figure.bin", bin);
+  dir.write("figure.gltf", doc.dump());
+  ModelData m;
+  std::string error;
+  ASSERT_TRUE(loadModel(dir / "figure.gltf", m, error)) << error;
+  ASSERT_EQ(m.images.size(), 1u);
+  EXPECT_EQ(m.parts[0].baseColorImage, 0);
+  EXPECT_EQ(m.images[0].rgba[7], 128);
+  EXPECT_EQ(m.images[0].rgba[12], 9);
 }
 
 TEST(SkinnedModel, RigidMeshBelowABoneMovesWithIt) {
