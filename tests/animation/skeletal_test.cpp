@@ -408,6 +408,12 @@ class FigureScene : public ::testing::Test {
                                                            "spine": "Armature/Hips/Spine"}}},
           {"type": "SkinnedMeshRenderer", "fields": {"model": "models/figure.glb"}},
           {"type": "Animator", "fields": {"controller": "animators/figure.json"}}]}})");
+    // The animator first, starting in a clip before the renderer has made the bones.
+    dir.write("templates/bowing.json", R"({"template": "Bowing", "root": {"name": "Bowing",
+        "components": [
+          {"type": "Animator", "fields": {"controller": "animators/figure.json",
+                                          "startState": "Bow"}},
+          {"type": "SkinnedMeshRenderer", "fields": {"model": "models/figure.glb"}}]}})");
     physics = std::make_unique<PhysicsSystem>(world);
     content = std::make_unique<ContentLibrary>(dir.path());
     ASSERT_TRUE(content->validate(world)) << content->errors().front().text();
@@ -466,6 +472,16 @@ TEST_F(FigureScene, RendererMakesTheBonesInTheModelsHierarchyAndRestPose) {
   ASSERT_EQ(r->jointPalette().size(), 2u);
   for (Vec3 p : {Vec3{0.1f, 1, 0}, Vec3{-0.1f, 2, 0.3f}})
     EXPECT_TRUE(near(skin(*r, p, {0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}), p));
+}
+
+TEST_F(FigureScene, AnimatorBeforeTheRendererStartsInItsStartStateOnTheBones) {
+  ObjectHandle h = world.instantiate({"templates/bowing.json"}, {}, {});
+  ASSERT_TRUE(h);
+  EXPECT_TRUE(h->getComponent<Animator>()->isInState("Bow"));
+  EXPECT_TRUE(near(bone(*h, "Armature/Hips").localPosition(), {0, 1.2f, 0})) << "posed at once";
+  frames(1);
+  EXPECT_EQ(h->getComponent<Animator>()->boneAnimation().boneCount(), 2u);
+  EXPECT_TRUE(near(bone(*h, "Armature/Hips/Spine").localRotation(), kBendZ));
 }
 
 TEST_F(FigureScene, CrossfadeHalfwayBlendsRestAndClipPose) {

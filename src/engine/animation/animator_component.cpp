@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/asset_paths.h"
 #include "engine/scene/live_list.h"
+#include "engine/scene/skinned_mesh_renderer.h"
 
 namespace wf {
 namespace {
@@ -70,6 +71,7 @@ void Animator::describe(Describe<Animator>& d) {
   d.op("resetTrigger", &Animator::opResetTrigger);
   d.op("play", &Animator::opPlay);
   d.op("setSpeed", &Animator::setSpeed);
+  d.op("rebindBones", &Animator::rebindBones);
 }
 
 std::vector<Animator*> Animator::liveAnimators() {
@@ -157,7 +159,12 @@ void Animator::animate(float dt) {
 void Animator::applyBones() {
   const AnimatorController* c = state_.controller();
   if (!c || c->modelClips.empty()) return;
-  if (!bones_.boundTo(c)) bones_.bind(*c, object());
+  if (!bones_.boundTo(c)) {
+    // A skinned model on this object may come later in its list and not have made its bones yet.
+    for (SkinnedMeshRenderer* skin : object().getComponents<SkinnedMeshRenderer>())
+      skin->ensureBones();
+    bones_.bind(*c, object());
+  }
   bones_.apply(state_);
 }
 

@@ -97,6 +97,8 @@ class Animator : public Component {
   // The bones the controller's skeletal clips drive, bound on the first frame (after every
   // creation hook, so bones made then are found).
   const BoneAnimation& boneAnimation() const { return bones_; }
+  // Finds the bones again on the next frame (after code made or replaced a skeleton).
+  void rebindBones() { bones_.clear(); }
   int layerIndex(std::string_view name) const { return state_.layerIndex(name); }
   void setLayerWeight(int layer, float weight) { state_.setLayerWeight(layer, weight); }
 
