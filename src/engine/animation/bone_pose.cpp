@@ -16,8 +16,16 @@ struct Segment {
 Segment findSegment(const std::vector<float>& times, float time, KeyInterpolation mode) {
   if (time <= times.front()) return {0, 0};
   if (time >= times.back()) return {times.size() - 1, 0};
-  auto it = std::upper_bound(times.begin(), times.end(), time);
-  std::size_t i = static_cast<std::size_t>(it - times.begin()) - 1;
+  // Exported clips are baked at a steady rate: the key is where an even spacing puts it, and
+  // only keys at uneven times need the search.
+  const std::size_t last = times.size() - 1;
+  auto guess = static_cast<std::size_t>((time - times.front()) / (times.back() - times.front()) *
+                                        static_cast<float>(last));
+  std::size_t i = std::min(guess, last - 1);
+  if (!(times[i] <= time && time < times[i + 1])) {
+    auto it = std::upper_bound(times.begin(), times.end(), time);
+    i = static_cast<std::size_t>(it - times.begin()) - 1;
+  }
   if (mode == KeyInterpolation::Step) return {i, 0};
   float span = times[i + 1] - times[i];
   return {i, span > 0 ? (time - times[i]) / span : 0};
@@ -37,14 +45,6 @@ BonePose restPose(const ModelNode& node) {
   return {node.position, node.rotation, node.scale};
 }
 
-Quat nlerp(Quat a, Quat b, float t) {
-  float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  float s = dot < 0 ? -t : t;
-  float r = 1 - t;
-  return Quat{a.x * r + b.x * s, a.y * r + b.y * s, a.z * r + b.z * s, a.w * r + b.w * s}
-      .normalized();
-}
-
 void sampleTrack(const NodeTrack& track, float time, BonePose& pose) {
   auto mixVec = [](Vec3 a, Vec3 b, float t) { return lerp(a, b, t); };
   sampleChannel(track.positionTimes, track.positions, track.positionInterpolation, time,
@@ -52,13 +52,6 @@ void sampleTrack(const NodeTrack& track, float time, BonePose& pose) {
   sampleChannel(track.rotationTimes, track.rotations, track.rotationInterpolation, time,
                 pose.rotation, [](Quat a, Quat b, float t) { return nlerp(a, b, t); });
   sampleChannel(track.scaleTimes, track.scales, track.scaleInterpolation, time, pose.scale, mixVec);
-}
-
-BonePose blendPoses(const BonePose& a, const BonePose& b, float t) {
-  if (t <= 0) return a;
-  if (t >= 1) return b;
-  return {lerp(a.position, b.position, t), nlerp(a.rotation, b.rotation, t),
-          lerp(a.scale, b.scale, t)};
 }
 
 }  // namespace wf
