@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kMaxPointLights = kShaderMaxPointLights;
 // How far from the camera the sun's shadows reach.
-constexpr float kShadowDistance = 60.0f;
+constexpr float kShadowDistance = 45.0f;
 // The faint highlight every surface takes from the sun.
 constexpr float kSpecular = 0.03f;
 // Metres a primitive's texture covers before it repeats.
@@ -194,7 +194,11 @@ struct Renderer::Impl {
   GLuint emptyVao = 0;
   GLuint dynVao = 0, dynVbo = 0;
   std::size_t dynCapacity = 0;
-  GLuint instanceVbo = 0;
+  // One instance buffer for each pass of the frame: refilling a buffer that queued draws still
+  // read makes a software rasterizer finish those draws first.
+  std::vector<GLuint> instanceBuffers;
+  std::size_t nextInstanceBuffer = 0;
+  GLuint instanceVbo = 0;  // the current pass's
   ShadowMap shadowMap;
   TextureCache textures;
   TerrainDrawing terrains;
@@ -227,7 +231,8 @@ struct Renderer::Impl {
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteVertexArrays(1, &dynVao);
     glDeleteBuffers(1, &dynVbo);
-    glDeleteBuffers(1, &instanceVbo);
+    if (!instanceBuffers.empty())
+      glDeleteBuffers(static_cast<GLsizei>(instanceBuffers.size()), instanceBuffers.data());
   }
 
   bool build(std::string& error);
@@ -303,7 +308,6 @@ bool Renderer::Impl::build(std::string& error) {
   if (!shadowMap.create(error)) return false;
 
   glGenVertexArrays(1, &emptyVao);
-  glGenBuffers(1, &instanceVbo);
   glGenVertexArrays(1, &dynVao);
   glGenBuffers(1, &dynVbo);
   glBindVertexArray(dynVao);
@@ -517,8 +521,13 @@ void Renderer::Impl::makeBatches(std::vector<std::size_t>& list, bool merge) {
     ++batches.back().count;
   }
   if (instances.empty()) return;
+  if (nextInstanceBuffer == instanceBuffers.size()) {
+    GLuint b = 0;
+    glGenBuffers(1, &b);
+    instanceBuffers.push_back(b);
+  }
+  instanceVbo = instanceBuffers[nextInstanceBuffer++];
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-  // A fresh store each pass, so the driver never waits on the previous pass's draws.
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)),
                instances.data(), GL_STREAM_DRAW);
 }
@@ -850,6 +859,7 @@ void Renderer::draw(int width, int height) {
   }
   d.gatherLights();
   d.gatherSurfaces();
+  d.nextInstanceBuffer = 0;
   d.shadowReady = false;
   std::vector<ParticleEmitter*> emitters = ParticleEmitter::liveEmitters();
   glEnable(GL_DEPTH_TEST);
