@@ -435,9 +435,9 @@ class Mesh:
     def add(self, verts, faces, mat, m=None, bone=None, uv=1.0, uvs=None, smooth=False):
         m = m or Matrix()
         base = len(self.verts)
-        for v in verts:
+        for i, v in enumerate(verts):
             self.verts.append(tuple(m @ Vector(v)))
-            self.vert_bone.append(bone)
+            self.vert_bone.append(bone[i] if isinstance(bone, list) else bone)
         mi = self._mat_index(mat)
         for i, f in enumerate(faces):
             self.faces.append([base + k for k in f])
@@ -750,22 +750,32 @@ class Clip:
         rig.animation_data.action = self.action
         self.rest = {b.name: b.matrix_local.to_3x3() for b in rig.data.bones}
         self.loop = loop
+        self.moved, self.scaled = set(), set()
 
     def _local(self, bone, xyz):
         r = Euler([math.radians(a) for a in xyz], "XYZ").to_matrix()
         m = self.rest[bone]
         return (m.transposed() @ r @ m).to_quaternion()
 
-    def key(self, frame, pose, root=None):
-        """`root` moves the hips bone (metres in armature space: x, y, z)."""
+    def key(self, frame, pose, root=None, locs=None, scales=None):
+        """`root` moves the hips bone and `locs` any bone ({bone: (x, y, z)}, metres along the
+        armature's axes); `scales` shrinks bones ({bone: s}, an arrow that has flown)."""
+        locs = dict(locs or {})
+        if root is not None or "Hips" in self.rest:
+            locs.setdefault("Hips", root or (0, 0, 0))
         for pb in self.rig.pose.bones:
             xyz = pose.get(pb.name, (0, 0, 0))
             pb.rotation_quaternion = self._local(pb.name, xyz)
             pb.keyframe_insert("rotation_quaternion", frame=frame)
-        hips = self.rig.pose.bones["Hips"]
-        off = Vector(root or (0, 0, 0))
-        hips.location = self.rest["Hips"].transposed() @ off
-        hips.keyframe_insert("location", frame=frame)
+            if pb.name in locs or pb.name in self.moved:
+                pb.location = self.rest[pb.name].transposed() @ Vector(locs.get(pb.name, (0, 0, 0)))
+                pb.keyframe_insert("location", frame=frame)
+                self.moved.add(pb.name)
+            if scales is not None and (pb.name in scales or pb.name in self.scaled):
+                s = scales.get(pb.name, 1.0)
+                pb.scale = (s, s, s)
+                pb.keyframe_insert("scale", frame=frame)
+                self.scaled.add(pb.name)
 
     def cycle(self, poses, roots=None):
         """Evenly spaced keys over the clip; a looping clip ends on its first pose."""
@@ -788,6 +798,7 @@ class Clip:
         for pb in self.rig.pose.bones:
             pb.rotation_quaternion = (1, 0, 0, 0)
             pb.location = (0, 0, 0)
+            pb.scale = (1, 1, 1)
 
 
 def mirror(pose):

@@ -109,6 +109,7 @@ bool Animator::setController(const AnimatorRef& ref) {
 void Animator::setController(std::shared_ptr<const AnimatorController> loaded) {
   parameters.state = &state_;
   state_.setController(std::move(loaded));
+  bones_.clear();  // bound again on the next frame
   refreshDumpedState();
 }
 
@@ -134,6 +135,7 @@ bool Animator::setFloat(std::string_view name, float value, float dampTime, floa
 bool Animator::play(std::string_view stateName, int layer, float normalizedStart) {
   if (!state_.play(stateName, layer, normalizedStart)) return false;
   applyPose();
+  applyBones();
   refreshDumpedState();
   return true;
 }
@@ -143,7 +145,15 @@ void Animator::animate(float dt) {
   state_.setSpeed(speed);
   state_.update(dt);
   applyPose();
+  applyBones();
   refreshDumpedState();
+}
+
+void Animator::applyBones() {
+  const AnimatorController* c = state_.controller();
+  if (!c || c->modelClips.empty()) return;
+  if (!bones_.boundTo(c)) bones_.bind(*c, object());
+  bones_.apply(state_);
 }
 
 bool Animator::clipPlaying() const {
