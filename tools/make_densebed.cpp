@@ -150,13 +150,40 @@ int main(int argc, char** argv) {
   }
   objects.push_back({{"name", "Village"}, {"children", village}});
 
+  // The characters walk aiming (an upper-body layer over the legs), run or stand idle; the
+  // clips come from the soldier, whose skeleton every humanoid shares.
+  auto state = [](const char* name, const char* clip) {
+    return json{{"name", name}, {"model", "models/soldier.glb"}, {"clip", clip}, {"loop", true}};
+  };
+  struct Controller {
+    const char* file;
+    json layers;
+  } controllers[] = {
+      {"densebed_walk_aim.json",
+       json::array({{{"name", "Base"}, {"states", json::array({state("Walk", "walk")})}},
+                    {{"name", "Upper"},
+                     {"mask", json::array({"Spine"})},
+                     {"states", json::array({state("Aim", "aim")})}}})},
+      {"densebed_run.json",
+       json::array({{{"name", "Base"}, {"states", json::array({state("Run", "run")})}}})},
+      {"densebed_idle.json",
+       json::array({{{"name", "Base"}, {"states", json::array({state("Idle", "idle")})}}})},
+  };
+  std::filesystem::create_directories(content / "animators");
+  for (const Controller& c : controllers)
+    std::ofstream(content / "animators" / c.file) << json{{"layers", c.layers}}.dump(1) << "\n";
+
   json people = json::array();
   const char* kinds[] = {"soldier.glb", "gang_member.glb", "friend.glb"};
   for (int i = 0; i < 30; ++i) {
     float a = uniform(0, 6.2831853f), r = uniform(4, 16);
     float x = kVillageX + std::cos(a) * r, z = kVillageZ - 6 + std::sin(a) * r;
-    people.push_back(model("Character " + std::to_string(i + 1), kinds[i % 3], ground(x, z),
-                           uniform(0, 360), 1, true));
+    json person = model("Character " + std::to_string(i + 1), kinds[i % 3], ground(x, z),
+                        uniform(0, 360), 1, true);
+    person["components"].push_back(
+        {{"type", "Animator"},
+         {"fields", {{"controller", std::string("animators/") + controllers[(i / 3) % 3].file}}}});
+    people.push_back(person);
   }
   objects.push_back({{"name", "People"}, {"children", people}});
 
