@@ -264,7 +264,8 @@ struct Renderer::Impl {
   void setLit(const LitUniforms& u, const CameraView& view, const RenderSettings& settings);
   // Sorts `list` (surface indices) into batches and uploads their instances.
   void makeBatches(std::vector<std::size_t>& list, bool merge);
-  void drawBatches(const MeshProgram& rigid, const MeshProgram& skin, bool depthOnly,
+  // `cullFaces`: single-sided surfaces hide their backs (every pass but the sun's).
+  void drawBatches(const MeshProgram& rigid, const MeshProgram& skin, bool lit, bool cullFaces,
                    long long& triangles, int& draws);
   void drawColored(GLenum mode, const std::vector<ColorVertex>& verts);
 };
@@ -532,8 +533,8 @@ void Renderer::Impl::makeBatches(std::vector<std::size_t>& list, bool merge) {
                instances.data(), GL_STREAM_DRAW);
 }
 
-void Renderer::Impl::drawBatches(const MeshProgram& rigid, const MeshProgram& skin, bool depthOnly,
-                                 long long& triangles, int& draws) {
+void Renderer::Impl::drawBatches(const MeshProgram& rigid, const MeshProgram& skin, bool lit,
+                                 bool cullFaces, long long& triangles, int& draws) {
   const MeshProgram* current = nullptr;
   int cull = -1;
   for (const Batch& b : batches) {
@@ -542,7 +543,7 @@ void Renderer::Impl::drawBatches(const MeshProgram& rigid, const MeshProgram& sk
       current = &p;
       glUseProgram(p.id);
     }
-    if (!depthOnly) {
+    if (cullFaces) {
       bool wantCull = !b.key.doubleSided;
       if (static_cast<int>(wantCull) != cull) {
         cull = wantCull;
@@ -551,8 +552,8 @@ void Renderer::Impl::drawBatches(const MeshProgram& rigid, const MeshProgram& sk
         else
           glDisable(GL_CULL_FACE);
       }
-      glUniform1i(p.receiveShadows, b.key.receiveShadows ? 1 : 0);
     }
+    if (lit) glUniform1i(p.receiveShadows, b.key.receiveShadows ? 1 : 0);
     if (b.key.palette >= 0) {
       glUniform4fv(p.joints, kShaderMaxJoints * 3, jointRows.data() + b.key.palette);
     }
@@ -596,7 +597,7 @@ void Renderer::Impl::shadowPass(const CameraView& view) {
     glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, shadowMap.viewProj().m.data());
     glUniform1i(p->tex, kUnitBase);
   }
-  drawBatches(shadow, skinnedShadow, true, stats->shadowTriangles, stats->shadowDrawCalls);
+  drawBatches(shadow, skinnedShadow, false, false, stats->shadowTriangles, stats->shadowDrawCalls);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -739,11 +740,22 @@ void Renderer::Impl::opaquePass(const CameraView& view, const RenderSettings& se
     glUniform1i(p->tex, kUnitBase);
     glUniform1f(p->specular, kSpecular);
   }
+  glDisable(GL_BLEND);
+  // Depth first: leaves and branches overlap many deep, and the lit pass then shades only the
+  // nearest surface of each pixel.
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  for (const MeshProgram* p : {&shadow, &skinnedShadow}) {
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, view.viewProj.m.data());
+    glUniform1i(p->tex, kUnitBase);
+  }
+  drawBatches(shadow, skinnedShadow, false, true, stats->triangles, stats->drawCalls);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
   glActiveTexture(GL_TEXTURE0 + kUnitShadow);
   glBindTexture(GL_TEXTURE_2D, shadowMap.texture());
   terrainPass(view, settings);
-  glDisable(GL_BLEND);
-  drawBatches(mesh, skinned, false, stats->triangles, stats->drawCalls);
+  drawBatches(mesh, skinned, true, true, stats->triangles, stats->drawCalls);
 }
 
 void Renderer::Impl::blendedPass(const CameraView& view) {
@@ -757,7 +769,7 @@ void Renderer::Impl::blendedPass(const CameraView& view) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  drawBatches(mesh, skinned, false, stats->triangles, stats->drawCalls);
+  drawBatches(mesh, skinned, true, true, stats->triangles, stats->drawCalls);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }
