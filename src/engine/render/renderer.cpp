@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kMaxPointLights = kShaderMaxPointLights;
 // How far from the camera the sun's shadows reach.
-constexpr float kShadowDistance = 60.0f;
+constexpr float kShadowDistance = 45.0f;
 // The faint highlight every surface takes from the sun.
 constexpr float kSpecular = 0.03f;
 // Metres a primitive's texture covers before it repeats.
@@ -194,7 +194,11 @@ struct Renderer::Impl {
   GLuint emptyVao = 0;
   GLuint dynVao = 0, dynVbo = 0;
   std::size_t dynCapacity = 0;
-  GLuint instanceVbo = 0;
+  // One instance buffer for each pass of the frame: refilling a buffer that queued draws still
+  // read makes a software rasterizer finish those draws first.
+  std::vector<GLuint> instanceBuffers;
+  std::size_t nextInstanceBuffer = 0;
+  GLuint instanceVbo = 0;  // the current pass's
   ShadowMap shadowMap;
   TextureCache textures;
   TerrainDrawing terrains;
@@ -227,7 +231,8 @@ struct Renderer::Impl {
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteVertexArrays(1, &dynVao);
     glDeleteBuffers(1, &dynVbo);
-    glDeleteBuffers(1, &instanceVbo);
+    if (!instanceBuffers.empty())
+      glDeleteBuffers(static_cast<GLsizei>(instanceBuffers.size()), instanceBuffers.data());
   }
 
   bool build(std::string& error);
@@ -259,7 +264,8 @@ struct Renderer::Impl {
   void setLit(const LitUniforms& u, const CameraView& view, const RenderSettings& settings);
   // Sorts `list` (surface indices) into batches and uploads their instances.
   void makeBatches(std::vector<std::size_t>& list, bool merge);
-  void drawBatches(const MeshProgram& rigid, const MeshProgram& skin, bool depthOnly,
+  // `cullFaces`: single-sided surfaces hide their backs (every pass but the sun's).
+  void drawBatches(const MeshProgram& rigid, const MeshProgram& skin, bool lit, bool cullFaces,
                    long long& triangles, int& draws);
   void drawColored(GLenum mode, const std::vector<ColorVertex>& verts);
 };
@@ -303,7 +309,6 @@ bool Renderer::Impl::build(std::string& error) {
   if (!shadowMap.create(error)) return false;
 
   glGenVertexArrays(1, &emptyVao);
-  glGenBuffers(1, &instanceVbo);
   glGenVertexArrays(1, &dynVao);
   glGenBuffers(1, &dynVbo);
   glBindVertexArray(dynVao);
@@ -517,14 +522,19 @@ void Renderer::Impl::makeBatches(std::vector<std::size_t>& list, bool merge) {
     ++batches.back().count;
   }
   if (instances.empty()) return;
+  if (nextInstanceBuffer == instanceBuffers.size()) {
+    GLuint b = 0;
+    glGenBuffers(1, &b);
+    instanceBuffers.push_back(b);
+  }
+  instanceVbo = instanceBuffers[nextInstanceBuffer++];
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-  // A fresh store each pass, so the driver never waits on the previous pass's draws.
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)),
                instances.data(), GL_STREAM_DRAW);
 }
 
-void Renderer::Impl::drawBatches(const MeshProgram& rigid, const MeshProgram& skin, bool depthOnly,
-                                 long long& triangles, int& draws) {
+void Renderer::Impl::drawBatches(const MeshProgram& rigid, const MeshProgram& skin, bool lit,
+                                 bool cullFaces, long long& triangles, int& draws) {
   const MeshProgram* current = nullptr;
   int cull = -1;
   for (const Batch& b : batches) {
@@ -533,7 +543,7 @@ void Renderer::Impl::drawBatches(const MeshProgram& rigid, const MeshProgram& sk
       current = &p;
       glUseProgram(p.id);
     }
-    if (!depthOnly) {
+    if (cullFaces) {
       bool wantCull = !b.key.doubleSided;
       if (static_cast<int>(wantCull) != cull) {
         cull = wantCull;
@@ -542,8 +552,8 @@ void Renderer::Impl::drawBatches(const MeshProgram& rigid, const MeshProgram& sk
         else
           glDisable(GL_CULL_FACE);
       }
-      glUniform1i(p.receiveShadows, b.key.receiveShadows ? 1 : 0);
     }
+    if (lit) glUniform1i(p.receiveShadows, b.key.receiveShadows ? 1 : 0);
     if (b.key.palette >= 0) {
       glUniform4fv(p.joints, kShaderMaxJoints * 3, jointRows.data() + b.key.palette);
     }
@@ -587,7 +597,7 @@ void Renderer::Impl::shadowPass(const CameraView& view) {
     glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, shadowMap.viewProj().m.data());
     glUniform1i(p->tex, kUnitBase);
   }
-  drawBatches(shadow, skinnedShadow, true, stats->shadowTriangles, stats->shadowDrawCalls);
+  drawBatches(shadow, skinnedShadow, false, false, stats->shadowTriangles, stats->shadowDrawCalls);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -730,11 +740,22 @@ void Renderer::Impl::opaquePass(const CameraView& view, const RenderSettings& se
     glUniform1i(p->tex, kUnitBase);
     glUniform1f(p->specular, kSpecular);
   }
+  glDisable(GL_BLEND);
+  // Depth first: leaves and branches overlap many deep, and the lit pass then shades only the
+  // nearest surface of each pixel.
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  for (const MeshProgram* p : {&shadow, &skinnedShadow}) {
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, view.viewProj.m.data());
+    glUniform1i(p->tex, kUnitBase);
+  }
+  drawBatches(shadow, skinnedShadow, false, true, stats->triangles, stats->drawCalls);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
   glActiveTexture(GL_TEXTURE0 + kUnitShadow);
   glBindTexture(GL_TEXTURE_2D, shadowMap.texture());
   terrainPass(view, settings);
-  glDisable(GL_BLEND);
-  drawBatches(mesh, skinned, false, stats->triangles, stats->drawCalls);
+  drawBatches(mesh, skinned, true, true, stats->triangles, stats->drawCalls);
 }
 
 void Renderer::Impl::blendedPass(const CameraView& view) {
@@ -748,7 +769,7 @@ void Renderer::Impl::blendedPass(const CameraView& view) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  drawBatches(mesh, skinned, false, stats->triangles, stats->drawCalls);
+  drawBatches(mesh, skinned, true, true, stats->triangles, stats->drawCalls);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }
@@ -850,6 +871,7 @@ void Renderer::draw(int width, int height) {
   }
   d.gatherLights();
   d.gatherSurfaces();
+  d.nextInstanceBuffer = 0;
   d.shadowReady = false;
   std::vector<ParticleEmitter*> emitters = ParticleEmitter::liveEmitters();
   glEnable(GL_DEPTH_TEST);

@@ -106,6 +106,9 @@ layout(location = 11) in vec3 iNormal1;
 layout(location = 12) in vec3 iNormal2;
 layout(location = 13) in vec4 iTint;
 uniform mat4 uViewProj;
+// The depth-only and lit programs compute the same positions, so the lit pass can test against
+// the depth its pre-pass laid down.
+invariant gl_Position;
 // Above 0: the primitive's texture repeats every this many metres of the scaled shape, laid
 // along each face's main axis, so a long wall is not one stretched picture.
 uniform float uWorldUv;

@@ -13,7 +13,7 @@ namespace wf {
 
 class ShadowMap {
  public:
-  static constexpr int kSize = 2048;
+  static constexpr int kSize = 1024;
 
   ShadowMap() = default;
   ~ShadowMap();
