@@ -185,7 +185,7 @@ def animal(name, dress, length, height, neck_up, head_len, leg_x):
         rig = A.armature("Armature", bones)
         m = A.Mesh(name)
         dress(m, bones)
-        m.build(parent=rig)
+        m.build(parent=rig, atlas=True)
         clips(rig, height)
     A.save_model(OUT, name, build, animations=True)
 

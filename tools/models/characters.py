@@ -74,7 +74,6 @@ def soldier(m, head=True, arms=True):
         m.sphere(0.135, (0, 0.005, 1.75), scale=(1, 1.12, 0.78), mat=helmet, bone="Head", seg=8,
                  rings=4)
         m.box((0.25, 0.28, 0.025), (0, 0.005, 1.725), mat=helmet, bone="Head", taper=1.06)
-        m.box((0.2, 0.012, 0.02), (0, -0.12, 1.6), mat=A.plain("strap", "#2a2418"), bone="Head")
 
 
 def gang_member(m):
@@ -255,7 +254,7 @@ def character(name, dress):
         rig = A.armature("Armature")
         m = A.Mesh(name)
         dress(m)
-        m.build(parent=rig)
+        m.build(parent=rig, atlas=True)
         clips(rig)
     A.save_model(OUT, name, build, animations=True)
 

@@ -343,7 +343,7 @@ def fp_gun(name, shape, kind, left_hand, extra=()):
             shotgun_shell(m, M, (gx + 0.0, gy + 0.1, gz - 0.12), "Shell")
         forearm(m, M, (gx - 0.005, gy + 0.02, gz - 0.03), (gx - 0.16, gy + 0.4, gz - 0.3), "RightArm")
         forearm(m, M, lh, (lh[0] + 0.2, lh[1] + 0.35, lh[2] - 0.28), "LeftArm")
-        m.build(parent=rig)
+        m.build(parent=rig, atlas=True)
         gun_clips(rig, kind)
     A.save_model(OUT, name, build, animations=True)
 
@@ -363,7 +363,7 @@ def fp_bow():
                 (riser[0] + 0.2, riser[1] + 0.3, riser[2] - 0.35), "LeftArm")
         forearm(m, M, (nock[0] - 0.02, nock[1] + 0.02, nock[2]),
                 (nock[0] - 0.2, nock[1] + 0.3, nock[2] - 0.1), "RightArm")
-        m.build(parent=rig)
+        m.build(parent=rig, atlas=True)
         bow_clips(rig)
     A.save_model(OUT, "fp_bow", build, animations=True)
 
@@ -381,7 +381,7 @@ def fp_hand(name, shape, kind):
         shape(m, M, (hand[0], hand[1] - 0.02, hand[2] + 0.03))
         forearm(m, M, hand, (hand[0] - 0.12, hand[1] + 0.4, hand[2] - 0.3), "RightArm")
         forearm(m, M, (0.14, -0.3, -0.3), (0.25, 0.05, -0.5), "LeftArm")
-        m.build(parent=rig)
+        m.build(parent=rig, atlas=True)
         hand_clips(rig, kind)
     A.save_model(OUT, name, build, animations=True)
 
@@ -394,7 +394,7 @@ def tp(name, shape, extra=None):
         shape(m, M, (0, 0, 0), bone=None)
         if extra:
             extra(m, M)
-        m.build()
+        m.build(atlas=True)
     A.save_model(OUT, name, build)
 
 

@@ -350,6 +350,7 @@ def _png_bytes(pixels):
 
 
 _images = {}
+_pixels = {}  # image name -> the pixels it was made from (atlases are put together from them)
 
 
 def image(name, pixels):
@@ -363,10 +364,12 @@ def image(name, pixels):
     img.name = name
     img.pack()
     _images[name] = img
+    _pixels[name] = pixels
     return img
 
 
 _materials = {}
+_looks = {}  # material name -> (texture name or None, colour)
 
 
 def material(name, color=(1, 1, 1), texture=None, metallic=0.0, roughness=0.8, cutout=False,
@@ -397,6 +400,7 @@ def material(name, color=(1, 1, 1), texture=None, metallic=0.0, roughness=0.8, c
         m.blend_method = "BLEND"
     m.use_backface_culling = not double_sided
     _materials[name] = m
+    _looks[m.name] = (texture.name if texture is not None else None, tuple(color[:3]))
     return m
 
 
@@ -518,7 +522,9 @@ class Mesh:
             f.append((i, n + i, n + j, j))
         return self.add(v, f, mat, _matrix(loc, rot), bone, uv)
 
-    def build(self, parent=None):
+    def build(self, parent=None, atlas=False):
+        """The mesh object. With `atlas`, every material's texture (or colour) goes into one
+        image and the mesh draws with one material: one draw call for a whole character."""
         me = bpy.data.meshes.new(self.name)
         me.from_pydata(self.verts, [], self.faces)
         me.validate(clean_customdata=False)
@@ -528,6 +534,71 @@ class Mesh:
             p.material_index = self.face_mat[i]
             p.use_smooth = self.face_smooth[i]
         uvl = me.uv_layers.new(name="UVMap")
+        self._project_uvs(me, uvl)
+        if atlas:
+            self._atlas(me, uvl)
+        obj = bpy.data.objects.new(self.name, me)
+        bpy.context.scene.collection.objects.link(obj)
+        bones = sorted({b for b in self.vert_bone if b})
+        for b in bones:
+            g = obj.vertex_groups.new(name=b)
+            g.add([i for i, vb in enumerate(self.vert_bone) if vb == b], 1.0, "REPLACE")
+        if parent is not None:
+            obj.parent = parent
+            if parent.type == "ARMATURE":
+                mod = obj.modifiers.new("Armature", "ARMATURE")
+                mod.object = parent
+        return obj
+
+    CELL = 128  # texels of one material in an atlas
+    INSET = 3   # texels kept clear at each cell's edge, so filtering never reaches a neighbour
+
+    def _atlas(self, me, uvl):
+        n = len(self.mats)
+        grid = 1
+        while grid * grid < n:
+            grid *= 2
+        size = grid * self.CELL
+        pixels = np.zeros((size, size, 4))
+        pixels[..., 3] = 1
+        cells = []
+        for k, m in enumerate(self.mats):
+            tex, color = _looks[m.name]
+            x0, y0 = (k % grid) * self.CELL, (k // grid) * self.CELL
+            if tex is None:
+                pixels[y0:y0 + self.CELL, x0:x0 + self.CELL, :3] = np.array(color)
+            else:
+                src = _pixels[tex]
+                step = max(1, src.shape[0] // self.CELL)
+                small = src[::step, ::step][:self.CELL, :self.CELL]
+                pixels[y0:y0 + small.shape[0], x0:x0 + small.shape[1]] = small
+            cells.append((x0, y0, tex is not None))
+        span = self.CELL - 2 * self.INSET
+        for p in me.polygons:
+            x0, y0, textured = cells[p.material_index]
+            loops = list(p.loop_indices)
+            uv = [tuple(uvl.data[li].uv) for li in loops]
+            if textured:
+                # the face's own stretch of the repeating texture, moved to start in 0..1 and
+                # squeezed to fit when it spans more than one repeat
+                lo_u, lo_v = math.floor(min(a for a, _ in uv)), math.floor(min(b for _, b in uv))
+                uv = [(a - lo_u, b - lo_v) for a, b in uv]
+                big = max(1.0, max(max(a, b) for a, b in uv))
+                uv = [(a / big, b / big) for a, b in uv]
+            else:
+                uv = [(0.5, 0.5)] * len(loops)
+            for li, (a, b) in zip(loops, uv):
+                px = x0 + self.INSET + a * span
+                py = y0 + self.INSET + (1 - b) * span  # image rows run from the top
+                uvl.data[li].uv = (px / size, 1 - py / size)
+        mat = material(self.name + "_atlas", texture=image(self.name + "_atlas", pixels),
+                       roughness=0.8)
+        me.materials.clear()
+        me.materials.append(mat)
+        for p in me.polygons:
+            p.material_index = 0
+
+    def _project_uvs(self, me, uvl):
         for i, p in enumerate(me.polygons):
             mapping = self.face_uv[i]
             if isinstance(mapping, (int, float)):
@@ -545,18 +616,6 @@ class Mesh:
             else:
                 for k, li in enumerate(p.loop_indices):
                     uvl.data[li].uv = mapping[k]
-        obj = bpy.data.objects.new(self.name, me)
-        bpy.context.scene.collection.objects.link(obj)
-        bones = sorted({b for b in self.vert_bone if b})
-        for b in bones:
-            g = obj.vertex_groups.new(name=b)
-            g.add([i for i, vb in enumerate(self.vert_bone) if vb == b], 1.0, "REPLACE")
-        if parent is not None:
-            obj.parent = parent
-            if parent.type == "ARMATURE":
-                mod = obj.modifiers.new("Armature", "ARMATURE")
-                mod.object = parent
-        return obj
 
 
 # ---- scene, export -------------------------------------------------------------------------
