@@ -27,7 +27,7 @@ def crate_wood():
             m.box((0.1, 0.1, 1.02), (x * 0.96, y * 0.96, 0.5), mat=frame, uv=2)
     for y in (-0.505, 0.505):  # diagonal braces front and back
         m.box((1.25, 0.03, 0.1), (0, y, 0.5), rot=(0, 45, 0), mat=frame, uv=2)
-    m.build()
+    m.build(atlas=True)
 
 
 def crate_metal():
@@ -40,7 +40,7 @@ def crate_metal():
     for x in (-0.6, 0.6):
         m.box((0.06, 0.74, 0.72), (x, 0, 0.36), mat=trim)
     m.box((0.3, 0.04, 0.06), (0, -0.37, 0.6), mat=trim)  # latch
-    m.build()
+    m.build(atlas=True)
 
 
 def barrel_explosive():
@@ -53,7 +53,7 @@ def barrel_explosive():
     for z in (0.02, 0.3, 0.6, 0.88):
         m.cyl(0.31, 0.04, (0, 0, z), mat=rim, seg=12, uv=4)
     m.cyl(0.04, 0.03, (0.15, 0, 0.9), mat=rim, seg=6)  # bung
-    m.build()
+    m.build(atlas=True)
 
 
 def land_mine():
@@ -63,7 +63,7 @@ def land_mine():
     m.cyl(0.15, 0.06, mat=body, seg=12, uv=4)
     m.cyl(0.12, 0.02, (0, 0, 0.06), mat=plate, seg=12, r2=0.1, uv=4)
     m.cyl(0.025, 0.02, (0, 0, 0.08), mat=plate, seg=6)  # pressure fuse
-    m.build()
+    m.build(atlas=True)
 
 
 def _wheel(m, x, y, z, tire, hub):
@@ -109,7 +109,7 @@ def jeep():
                       roughness=0.6)
     _jeep(m, body, A.plain("jeep_dark", "#2a2a26", roughness=0.9), A.plain("tire", "#1c1c1c"),
           metal("hub", "#6a6a62"), A.plain("glass", "#9fc4d6", metallic=0.2, roughness=0.1))
-    m.build()
+    m.build(atlas=True)
 
 
 def jeep_wreck():
@@ -120,7 +120,7 @@ def jeep_wreck():
     _jeep(m, burnt, soot, A.plain("tire_burnt", "#101010"), metal("hub_rust", "#5a4a3a", rust=0.7),
           soot, wrecked=True)
     # drop the corners that lost their wheels: tilt the whole wreck
-    obj = m.build()
+    obj = m.build(atlas=True)
     obj.rotation_euler = (0.06, -0.08, 0.2)
     obj.location = (0, 0, -0.12)
 
@@ -132,7 +132,7 @@ def fence_wood():
         m.box((0.12, 0.12, 1.2), (x, 0, 0.6), mat=w, uv=2)
     for z in (0.35, 0.85):
         m.box((3.0, 0.05, 0.14), (0, -0.08, z), mat=w, uv=1)
-    m.build()
+    m.build(atlas=True)
 
 
 def fence_wire():
@@ -152,7 +152,7 @@ def fence_wire():
     m.box((3.0, 0.012, 0.012), (0, -0.2, 2.05), mat=wire)  # barbed strand
     for k in range(15):
         m.box((0.04, 0.04, 0.006), (-1.4 + k * 0.2, -0.2, 2.05), rot=(0, 0, 45), mat=wire)
-    m.build()
+    m.build(atlas=True)
 
 
 def ladder():
@@ -162,7 +162,7 @@ def ladder():
         m.box((0.06, 0.08, 3.0), (x, 0, 1.5), mat=w, uv=2)
     for i in range(10):
         m.cyl(0.02, 0.44, (-0.22, 0, 0.25 + i * 0.28), rot=(0, 90, 0), mat=w, seg=6, uv=2)
-    m.build()
+    m.build(atlas=True)
 
 
 def door_wood():
@@ -176,7 +176,7 @@ def door_wood():
             "door_panel", A.tex_wood("#6a3e1c", seed=16)))
     m.sphere(0.035, (0.8, -0.07, 1.0), mat=knob, seg=6, rings=4)
     m.sphere(0.035, (0.8, 0.07, 1.0), mat=knob, seg=6, rings=4)
-    m.build()
+    m.build(atlas=True)
 
 
 def door_metal():
@@ -187,7 +187,7 @@ def door_metal():
     for z in (0.3, 1.05, 1.8):
         m.box((0.9, 0.02, 0.06), (0.475, -0.045, z), mat=dark)
     m.box((0.18, 0.05, 0.04), (0.82, -0.07, 1.0), mat=dark)
-    m.build()
+    m.build(atlas=True)
 
 
 # ---- pickups -------------------------------------------------------------------------------
@@ -202,7 +202,7 @@ def ammo_box():
     m.box((0.45, 0.2, 0.28), (0, 0, 0.14), mat=body, uv=2.2)
     m.box((0.46, 0.21, 0.04), (0, 0, 0.29), mat=dark)
     m.box((0.2, 0.03, 0.03), (0, 0, 0.33), mat=dark)
-    m.build()
+    m.build(atlas=True)
 
 
 def weapon_case():
@@ -214,7 +214,7 @@ def weapon_case():
     for x in (-0.35, 0.35):
         m.box((0.08, 0.04, 0.06), (x, -0.21, 0.12), mat=trim)
     m.box((0.3, 0.04, 0.03), (0, -0.23, 0.1), mat=trim)
-    m.build()
+    m.build(atlas=True)
 
 
 def medkit():
@@ -225,7 +225,7 @@ def medkit():
     body = A.material("medkit", texture=A.image("medkit", img), roughness=0.5)
     m.box((0.4, 0.14, 0.3), (0, 0, 0.15), mat=body, uv=2.5)
     m.box((0.16, 0.04, 0.03), (0, 0, 0.315), mat=A.plain("medkit_handle", "#3a3a3a"))
-    m.build()
+    m.build(atlas=True)
 
 
 def food():
@@ -238,7 +238,7 @@ def food():
         m.cyl(0.04, 0.1, (x, y, 0), mat=label, seg=10, caps=False, uv=8)
         m.cyl(0.04, 0.005, (x, y, 0.1), mat=tin, seg=10)
         m.cyl(0.04, 0.005, (x, y, -0.005), mat=tin, seg=10)
-    m.build()
+    m.build(atlas=True)
 
 
 def drink():
@@ -251,7 +251,7 @@ def drink():
     m.cyl(0.0355, 0.07, (0, 0, 0.05), mat=label, seg=10, caps=False, uv=7)
     m.cyl(0.035, 0.05, (0, 0, 0.16), mat=bottle, seg=10, r2=0.014)
     m.cyl(0.015, 0.02, (0, 0, 0.21), mat=cap, seg=8)
-    m.build()
+    m.build(atlas=True)
 
 
 MODELS = [crate_wood, crate_metal, barrel_explosive, land_mine, jeep, jeep_wreck, fence_wood,
