@@ -341,7 +341,8 @@ def fp_gun(name, shape, kind, left_hand, extra=()):
         shape(m, M, GRIP)
         if kind == "shotgun":
             shotgun_shell(m, M, (gx + 0.0, gy + 0.1, gz - 0.12), "Shell")
-        forearm(m, M, (gx - 0.005, gy + 0.02, gz - 0.03), (gx - 0.16, gy + 0.4, gz - 0.3), "RightArm")
+        forearm(m, M, (gx - 0.005, gy + 0.02, gz - 0.03), (gx - 0.16, gy + 0.4, gz - 0.3),
+                "RightArm")
         forearm(m, M, lh, (lh[0] + 0.2, lh[1] + 0.35, lh[2] - 0.28), "LeftArm")
         m.build(parent=rig, atlas=True)
         gun_clips(rig, kind)

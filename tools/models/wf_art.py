@@ -198,7 +198,8 @@ def tex_leaves(color="#3d7a2a", size=256, seed=7, count=140, leaf=0.07):
         v = -dx * math.sin(ang) + dy * math.cos(ang)
         inside = (u / ln) ** 2 + (v / (ln * 0.45)) ** 2 < 1
         shade = 0.65 + 0.5 * r.random()
-        rgb[inside] = c * shade * (0.9 + 0.2 * np.clip(1 - np.abs(v[inside]) / ln * 4, 0, 1))[:, None]
+        vein = np.clip(1 - np.abs(v[inside]) / ln * 4, 0, 1)
+        rgb[inside] = c * shade * (0.9 + 0.2 * vein)[:, None]
         alpha[inside] = 1
     # fade the outer rim so the card's square never shows
     rim = np.clip((0.5 - np.maximum(np.abs(x - 0.5), np.abs(y - 0.5))) * 20, 0, 1)
@@ -273,7 +274,9 @@ def tex_dirt(color="#6e5238", size=256, seed=12):
     for _ in range(60):  # pebbles
         px, py = r.integers(0, size, 2)
         rad = r.integers(2, 5)
-        d = ((x - px + size // 2) % size - size // 2) ** 2 + ((y - py + size // 2) % size - size // 2) ** 2
+        dx = (x - px + size // 2) % size - size // 2  # wrapped, so pebbles tile too
+        dy = (y - py + size // 2) % size - size // 2
+        d = dx ** 2 + dy ** 2
         rgb[d < rad * rad] = np.array(hexcol("#8d8478")) * (0.7 + 0.4 * r.random())
     return rgba(rgb)
 
@@ -455,7 +458,8 @@ class Mesh:
         sx, sy, sz = (s / 2 for s in size)
         t = taper
         v = [(-sx, -sy, -sz), (sx, -sy, -sz), (sx, sy, -sz), (-sx, sy, -sz),
-             (-sx * t, -sy * t, sz), (sx * t, -sy * t, sz), (sx * t, sy * t, sz), (-sx * t, sy * t, sz)]
+             (-sx * t, -sy * t, sz), (sx * t, -sy * t, sz), (sx * t, sy * t, sz),
+             (-sx * t, sy * t, sz)]
         f = [(0, 3, 2, 1), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7)]
         return self.add(v, f, mat, _matrix(loc, rot), bone, uv)
 
