@@ -75,9 +75,15 @@ bool Engine::start(std::string& error) {
       error = "cannot write the profile: " + profile_.error();
       return false;
     }
-    profile_.write(
+    std::string header =
         "frame,input_us,physics_us,start_us,update_us,routines_us,animation_us,late_us,"
-        "render_us,destroy_us,total_us\n");
+        "render_us,destroy_us,total_us";
+    std::vector<std::string> extra;
+    for (EngineSystem* s : systems_)
+      s->profileColumns(extra);
+    for (const std::string& name : extra)
+      header += ',' + name;
+    profile_.write(header + '\n');
   }
   world_.setSceneProvider(content_.get());
   if (!world_.loadSceneNow(0)) {
@@ -145,6 +151,13 @@ void Engine::writeProfileRow(const std::array<double, 10>& phases) {
   for (double p : phases) {
     row += ',';
     row += std::to_string(static_cast<long long>(p + 0.5));
+  }
+  profileExtra_.clear();
+  for (EngineSystem* s : systems_)
+    s->profileValues(profileExtra_);
+  for (long long v : profileExtra_) {
+    row += ',';
+    row += std::to_string(v);
   }
   row += '\n';
   if (!profile_.write(row) && !profileReported_) {

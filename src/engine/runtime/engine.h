@@ -29,6 +29,9 @@ class EngineSystem {
   virtual void animate(float /*dt*/) {}
   virtual void render() {}
   virtual void afterFrame() {}
+  // Extra columns of the --profile rows (the renderer's counts), named once, valued each frame.
+  virtual void profileColumns(std::vector<std::string>& /*names*/) const {}
+  virtual void profileValues(std::vector<long long>& /*values*/) const {}
 };
 
 struct EngineOptions {
@@ -89,6 +92,7 @@ class Engine {
   std::vector<std::unique_ptr<EngineSystem>> owned_;
   OutputFile profile_;
   bool profileReported_ = false;
+  std::vector<long long> profileExtra_;
   std::uint64_t seenSceneLoads_ = 0;
   bool quit_ = false;
   int exitCode_ = 0;
