@@ -44,13 +44,6 @@ class MissionWorld : public ::testing::Test {
     registerPhysicsComponents();
     registerTouchControls();
     registerPlayerComponents();
-    // Registered instances of an earlier test's world must not leak into this one.
-    StoreScriptHandler::storeScript.reset();
-    SoundManager::_SoundManager.reset();
-    CustomAchivements::customAchivements.reset();
-    MainMenuScriptHandler::mmsh.reset();
-    GameplayScript_Handler::gsh.reset();
-    LevelModel_Handler::LMH.reset();
     setActivePrefs(&prefs_);
     world_ = std::make_unique<World>();
     content_ = std::make_unique<ContentLibrary>(std::filesystem::path(WF_SOURCE_DIR) / "content");

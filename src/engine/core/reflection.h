@@ -436,7 +436,7 @@ T* componentCast(Component* c) {
 template <class T>
 T* Handle<T>::get() const {
   static_assert(std::is_base_of_v<Component, T>);
-  if (id_.isNull()) return nullptr;
+  if (!id_.valid()) return nullptr;
   return componentCast<T>(resolveComponent(id_));
 }
 

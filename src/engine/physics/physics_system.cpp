@@ -41,8 +41,8 @@ bool isTriggerKind(PhysicsEventKind k) {
          k == PhysicsEventKind::TriggerExit;
 }
 
-Collider* colliderOf(std::uint64_t owner) {
-  return owner ? Handle<Collider>(slotOfOwner(owner)).get() : nullptr;
+Collider* colliderOf(const World& world, std::uint64_t owner) {
+  return owner ? Handle<Collider>(slotOfOwner(world, owner)).get() : nullptr;
 }
 
 template <class T>
@@ -475,8 +475,8 @@ void PhysicsSystem::dispatch(const PhysicsEventList& list) {
         if (!impl_->active.erase(key)) continue;
         break;
     }
-    Collider* a = colliderOf(e.ownerA);
-    Collider* b = colliderOf(e.ownerB);
+    Collider* a = colliderOf(*world_, e.ownerA);
+    Collider* b = colliderOf(*world_, e.ownerB);
     if (!a || !b) continue;
     bool exit = e.kind == PhysicsEventKind::TriggerExit || e.kind == PhysicsEventKind::ContactExit;
     deliver(*a, *b, e.kind, &e, &list, true);
@@ -545,8 +545,8 @@ void PhysicsSystem::raiseExitsNow(Collider& c) {
   for (const auto& k : mine)
     impl_->active.erase(k);
   for (const auto& [ownerA, ownerB, trigger] : mine) {
-    Collider* a = colliderOf(ownerA);
-    Collider* b = colliderOf(ownerB);
+    Collider* a = colliderOf(*world_, ownerA);
+    Collider* b = colliderOf(*world_, ownerB);
     if (!a || !b) continue;
     auto kind = trigger ? PhysicsEventKind::TriggerExit : PhysicsEventKind::ContactExit;
     deliver(*a, *b, kind, nullptr, nullptr, true);

@@ -94,12 +94,13 @@ inline PhysicsSystem* physicsWorld() {
   return PhysicsSystem::current();
 }
 
-// Owner values of server objects: a component's slot id.
+// Owner values of server objects: a component's slot id. The server belongs to one world, so the
+// world's tag is not packed; it comes back from the world the owner is read in.
 inline std::uint64_t ownerOf(const Component& c) {
   return (std::uint64_t(c.id().index) << 32) | c.id().generation;
 }
-inline SlotId slotOfOwner(std::uint64_t owner) {
-  return SlotId{std::uint32_t(owner >> 32), std::uint32_t(owner & 0xffffffffu)};
+inline SlotId slotOfOwner(const World& world, std::uint64_t owner) {
+  return SlotId{std::uint32_t(owner >> 32), std::uint32_t(owner & 0xffffffffu), world.idTag()};
 }
 
 }  // namespace wf
