@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -77,13 +78,42 @@ class SlotMap {
   bool aliveAt(std::uint32_t index) const {
     return index < slots_.size() && slots_[index].value.has_value();
   }
-  T& at(std::uint32_t index) { return *slots_[index].value; }
-  const T& at(std::uint32_t index) const { return *slots_[index].value; }
+  T& operator[](std::uint32_t index) { return *slots_[index].value; }
+  const T& operator[](std::uint32_t index) const { return *slots_[index].value; }
   Key keyAt(std::uint32_t index) const { return Key{index, slots_[index].generation, tag_}; }
 
   std::size_t size() const { return live_; }
   bool empty() const { return live_ == 0; }
 
+  // Live values in slot order.
+  template <bool Const>
+  class Iterator {
+   public:
+    using Owner = std::conditional_t<Const, const SlotMap, SlotMap>;
+    using Value = std::conditional_t<Const, const T, T>;
+    Iterator(Owner* map, std::uint32_t index) : map_(map), index_(index) { skip(); }
+    Value& operator*() const { return *map_->slots_[index_].value; }
+    Value* operator->() const { return &**this; }
+    Iterator& operator++() {
+      ++index_;
+      skip();
+      return *this;
+    }
+    bool operator==(const Iterator& o) const { return index_ == o.index_; }
+    std::uint32_t index() const { return index_; }
+    Key key() const { return map_->keyAt(index_); }
+
+   private:
+    void skip() {
+      while (index_ < map_->slots_.size() && !map_->slots_[index_].value) ++index_;
+    }
+    Owner* map_;
+    std::uint32_t index_;
+  };
+  Iterator<false> begin() { return {this, 0}; }
+  Iterator<false> end() { return {this, slotCount()}; }
+  Iterator<true> begin() const { return {this, 0}; }
+  Iterator<true> end() const { return {this, slotCount()}; }
   // Calls f(key, value) for every live value in slot order.
   template <class F>
   void forEach(F&& f) {
