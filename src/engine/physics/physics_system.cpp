@@ -325,12 +325,15 @@ void PhysicsSystem::jointChanged(SpringJoint& j) {
     return;
   }
   server_->setConnectedBody(j.joint_, otherId);
-  server_->setJointAnchor(j.joint_, j.anchor);
-  server_->setConnectedAnchor(j.joint_, j.connectedAnchor);
-  server_->setJointSpring(j.joint_, j.spring);
-  server_->setJointDamper(j.joint_, j.damper);
-  server_->setJointMinDistance(j.joint_, j.minDistance);
-  server_->setJointMaxDistance(j.joint_, j.maxDistance);
+  SpringParams p;
+  p.anchor = j.anchor;
+  p.connectedAnchor = j.connectedAnchor;
+  p.spring = j.spring;
+  p.damper = j.damper;
+  p.minDistance = j.minDistance;
+  p.maxDistance = j.maxDistance;
+  std::string error;
+  if (!server_->setJointParams(j.joint_, p, &error)) refuse(j, error);
 }
 
 void PhysicsSystem::jointRemoved(SpringJoint& j) {

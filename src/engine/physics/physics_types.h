@@ -139,15 +139,19 @@ struct RaycastHit {
   bool terrain = false;
 };
 
-struct SpringJointDesc {
-  BodyId body;           // the joint sits on this body
-  BodyId connectedBody;  // none: the joint does not pull
+// What a spring joint can be tuned with once it is made, read and written as one.
+struct SpringParams {
   Vec3 anchor;           // local to body
   Vec3 connectedAnchor;  // local to the connected body
   float spring = 10;     // N/m
   float damper = 0.2f;   // N s/m
   float minDistance = 0;
   float maxDistance = 0;  // the spring pulls only while the anchors are farther apart than this
+};
+
+struct SpringJointDesc : SpringParams {
+  BodyId body;           // the joint sits on this body
+  BodyId connectedBody;  // none: the joint does not pull
 };
 
 // How far a character joint lets its body turn against the connected one, in degrees, from the

@@ -154,53 +154,32 @@ void PhysicsServer::setConnectedBody(JointId id, BodyId body) {
   j->desc.connectedBody = impl_->get(body) ? body : BodyId{};
   if (Impl::Body* b = impl_->get(body)) b->rb->activate(true);
 }
-Vec3 PhysicsServer::jointAnchor(JointId id) const {
+SpringParams PhysicsServer::jointParams(JointId id) const {
   const Impl::Joint* j = impl_->get(id);
-  return j ? j->desc.anchor : Vec3{};
+  return j ? static_cast<const SpringParams&>(j->desc) : SpringParams{};
 }
-void PhysicsServer::setJointAnchor(JointId id, Vec3 local) {
+bool PhysicsServer::setJointParams(JointId id, const SpringParams& p, std::string* error) {
   Impl::Joint* j = impl_->get(id);
-  if (j && !j->character && local.isFinite()) j->desc.anchor = local;
-}
-Vec3 PhysicsServer::connectedAnchor(JointId id) const {
-  const Impl::Joint* j = impl_->get(id);
-  return j ? j->desc.connectedAnchor : Vec3{};
-}
-void PhysicsServer::setConnectedAnchor(JointId id, Vec3 local) {
-  Impl::Joint* j = impl_->get(id);
-  if (j && !j->character && local.isFinite()) j->desc.connectedAnchor = local;
-}
-float PhysicsServer::jointSpring(JointId id) const {
-  const Impl::Joint* j = impl_->get(id);
-  return j ? j->desc.spring : 0;
-}
-void PhysicsServer::setJointSpring(JointId id, float spring) {
-  Impl::Joint* j = impl_->get(id);
-  if (j && std::isfinite(spring) && spring >= 0) j->desc.spring = spring;
-}
-float PhysicsServer::jointDamper(JointId id) const {
-  const Impl::Joint* j = impl_->get(id);
-  return j ? j->desc.damper : 0;
-}
-void PhysicsServer::setJointDamper(JointId id, float damper) {
-  Impl::Joint* j = impl_->get(id);
-  if (j && std::isfinite(damper) && damper >= 0) j->desc.damper = damper;
-}
-float PhysicsServer::jointMaxDistance(JointId id) const {
-  const Impl::Joint* j = impl_->get(id);
-  return j ? j->desc.maxDistance : 0;
-}
-void PhysicsServer::setJointMaxDistance(JointId id, float distance) {
-  Impl::Joint* j = impl_->get(id);
-  if (j && std::isfinite(distance) && distance >= 0) j->desc.maxDistance = distance;
-}
-float PhysicsServer::jointMinDistance(JointId id) const {
-  const Impl::Joint* j = impl_->get(id);
-  return j ? j->desc.minDistance : 0;
-}
-void PhysicsServer::setJointMinDistance(JointId id, float distance) {
-  Impl::Joint* j = impl_->get(id);
-  if (j && std::isfinite(distance) && distance >= 0) j->desc.minDistance = distance;
+  if (!j) return refuse(error, "the joint does not exist");
+  if (j->character) return refuse(error, "a character joint has no spring parameters");
+  std::string refused;
+  auto take = [&](auto& field, const auto& value, bool ok, const char* name) {
+    if (ok) {
+      field = value;
+    } else {
+      refused += refused.empty() ? name : std::string(", ") + name;
+    }
+  };
+  auto distance = [](float v) { return std::isfinite(v) && v >= 0; };
+  SpringParams& d = j->desc;
+  take(d.anchor, p.anchor, p.anchor.isFinite(), "anchor");
+  take(d.connectedAnchor, p.connectedAnchor, p.connectedAnchor.isFinite(), "connected anchor");
+  take(d.spring, p.spring, distance(p.spring), "spring");
+  take(d.damper, p.damper, distance(p.damper), "damper");
+  take(d.minDistance, p.minDistance, distance(p.minDistance), "minimum distance");
+  take(d.maxDistance, p.maxDistance, distance(p.maxDistance), "maximum distance");
+  if (refused.empty()) return true;
+  return refuse(error, "spring joint refused " + refused);
 }
 
 JointId PhysicsServer::createCharacterJoint(const CharacterJointDesc& d, std::string* error) {
