@@ -3,7 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/audio_server.h"
 #include "engine/core/slot_map.h"
+#include "engine/navigation/crowd.h"
+#include "engine/physics/physics_server.h"
 #include "test_components.h"
 
 namespace wf::test {
@@ -86,6 +89,61 @@ TEST(WorldHandles, StaleAndForeignHandlesReadAsEmpty) {
   EXPECT_EQ(first->objectAt(keptHandle.id()), &kept);
   second.clearQuietly();
   first->clearQuietly();
+}
+
+// Every server hands out ids of its own: one from a twin server (same slot, same generation)
+// and one whose target is gone both reach nothing.
+TEST(ServerIds, StaleAndForeignIdsReachNothing) {
+  PhysicsServer physics, otherPhysics;
+  BodyId body = physics.createBody({});
+  BodyId twinBody = otherPhysics.createBody({});
+  ColliderId collider = physics.createCollider(ColliderDesc::box({1, 1, 1}));
+  ColliderId twinCollider = otherPhysics.createCollider(ColliderDesc::box({1, 1, 1}));
+  SpringJointDesc jd;
+  jd.body = body;
+  JointId joint = physics.createSpringJoint(jd);
+  jd.body = twinBody;
+  JointId twinJoint = otherPhysics.createSpringJoint(jd);
+  ASSERT_EQ(body.index, twinBody.index);
+  ASSERT_EQ(collider.generation, twinCollider.generation);
+  EXPECT_TRUE(physics.isValid(body) && physics.isValid(collider) && physics.isValid(joint));
+  EXPECT_FALSE(physics.isValid(twinBody));
+  EXPECT_FALSE(physics.isValid(twinCollider));
+  EXPECT_FALSE(physics.isValid(twinJoint));
+  physics.setVelocity(twinBody, {1, 0, 0});  // reaches nothing here...
+  EXPECT_EQ(physics.velocity(body), Vec3{});
+  physics.destroyJoint(joint);
+  physics.destroyCollider(collider);
+  physics.destroyBody(body);
+  EXPECT_FALSE(physics.isValid(body) || physics.isValid(collider) || physics.isValid(joint));
+  EXPECT_TRUE(otherPhysics.isValid(twinBody));  // ...nor there
+
+  auto audio = createSilentAudioServer();
+  auto otherAudio = createSilentAudioServer();
+  ClipData tone;
+  tone.sampleRate = 8000;
+  tone.channels = 1;
+  tone.samples.assign(800, 0);
+  ClipId clip = audio->addClip(tone);
+  ClipId twinClip = otherAudio->addClip(tone);
+  SourceId source = audio->createSource({});
+  SourceId twinSource = otherAudio->createSource({});
+  EXPECT_TRUE(audio->isValid(clip) && audio->isValid(source));
+  EXPECT_FALSE(audio->isValid(twinClip));
+  EXPECT_FALSE(audio->isValid(twinSource));
+  audio->releaseClip(clip);
+  audio->destroySource(source);
+  EXPECT_FALSE(audio->isValid(clip) || audio->isValid(source));
+  EXPECT_TRUE(otherAudio->isValid(twinClip) && otherAudio->isValid(twinSource));
+
+  Crowd crowd(nullptr), otherCrowd(nullptr);
+  AgentId agent = crowd.addAgent({});
+  AgentId twinAgent = otherCrowd.addAgent({});
+  ASSERT_TRUE(crowd.isValid(agent));
+  EXPECT_FALSE(crowd.isValid(twinAgent));
+  crowd.removeAgent(agent);
+  EXPECT_FALSE(crowd.isValid(agent));
+  EXPECT_TRUE(otherCrowd.isValid(twinAgent));
 }
 
 }  // namespace

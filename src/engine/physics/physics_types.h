@@ -8,30 +8,16 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/id.h"
 #include "engine/core/math.h"
 
 namespace wf {
 
-// Ids are a slot index plus a generation; a default (zero) id is none, and an id whose object was
-// destroyed is detected as stale instead of reaching a reused slot.
-struct BodyId {
-  uint32_t index = 0;
-  uint32_t generation = 0;
-  constexpr bool valid() const { return generation != 0; }
-  constexpr bool operator==(const BodyId&) const = default;
-};
-struct ColliderId {
-  uint32_t index = 0;
-  uint32_t generation = 0;
-  constexpr bool valid() const { return generation != 0; }
-  constexpr bool operator==(const ColliderId&) const = default;
-};
-struct JointId {
-  uint32_t index = 0;
-  uint32_t generation = 0;
-  constexpr bool valid() const { return generation != 0; }
-  constexpr bool operator==(const JointId&) const = default;
-};
+// Ids of the server's slot maps: a default id is none; the id of a destroyed object, or one
+// taken from another server, reaches nothing.
+using BodyId = Id<struct BodyTag>;
+using ColliderId = Id<struct ColliderTag>;
+using JointId = Id<struct JointTag>;
 
 struct Pose {
   Vec3 position;

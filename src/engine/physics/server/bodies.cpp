@@ -166,19 +166,8 @@ BodyId PhysicsServer::createBody(const BodyDesc& desc, std::string* error) {
   if (!(desc.maxAngularVelocity >= 0))
     return refuse(error, "body maximum angular velocity must be zero or positive"), BodyId{};
   Impl& m = *impl_;
-  uint32_t slot;
-  if (!m.freeBodies.empty()) {
-    slot = m.freeBodies.back();
-    m.freeBodies.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(m.bodies.size());
-    m.bodies.emplace_back();
-  }
-  Impl::Body& b = m.bodies[slot];
-  uint32_t gen = b.generation + 1;
-  b = Impl::Body{};
-  b.generation = gen;
-  b.alive = true;
+  BodyId id = m.bodies.emplace();
+  Impl::Body& b = *m.get(id);
   b.kinematic = desc.kinematic;
   b.mass = desc.mass;
   b.drag = desc.drag;
@@ -195,17 +184,16 @@ BodyId PhysicsServer::createBody(const BodyDesc& desc, std::string* error) {
   b.rb = std::make_unique<btRigidBody>(info);
   b.rb->setWorldTransform(toBt(desc.pose));
   b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
-  m.rebuildBody(static_cast<int>(slot));
-  return {slot, gen};
+  m.rebuildBody(static_cast<int>(id.index));
+  return id;
 }
 
 void PhysicsServer::destroyBody(BodyId id) {
   Impl& m = *impl_;
   Impl::Body* b = m.get(id);
   if (!b) return;
-  for (auto& j : m.joints)
-    if (j.alive && (j.desc.body == id || (j.character && j.desc.connectedBody == id)))
-      destroyJoint({static_cast<uint32_t>(&j - m.joints.data()), j.generation});
+  for (auto j = m.joints.begin(); j != m.joints.end(); ++j)
+    if (j->desc.body == id || (j->character && j->desc.connectedBody == id)) destroyJoint(j.key());
   Pose bp = m.bodyPose(*b);
   std::vector<int> attached = b->colliders;
   for (int c : attached) {
@@ -217,11 +205,7 @@ void PhysicsServer::destroyBody(BodyId id) {
   }
   b->colliders.clear();
   if (b->inWorld) m.world.removeRigidBody(b->rb.get());
-  b->inWorld = false;
-  b->alive = false;
-  b->rb.reset();
-  b->compound.reset();
-  m.freeBodies.push_back(id.index);
+  m.bodies.erase(id);
   for (int c : attached)
     m.link(c);
 }

@@ -264,16 +264,6 @@ ColliderId PhysicsServer::createCollider(const ColliderDesc& d, std::string* err
     c.shapeOffset = toBt(d.centre);
   }
 
-  uint32_t slot;
-  if (!m.freeColliders.empty()) {
-    slot = m.freeColliders.back();
-    m.freeColliders.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(m.colliders.size());
-    m.colliders.emplace_back();
-  }
-  c.generation = m.colliders[slot].generation + 1;
-  c.alive = true;
   c.pose = {d.pose.position, d.pose.rotation.normalized()};
   c.body = d.body.valid() ? static_cast<int>(d.body.index) : -1;
   c.layer = d.layer;
@@ -284,12 +274,13 @@ ColliderId PhysicsServer::createCollider(const ColliderDesc& d, std::string* err
   c.frictionCombine = d.frictionCombine;
   c.bounceCombine = d.bounceCombine;
   c.owner = d.owner;
-  m.colliders[slot] = std::move(c);
+  ColliderId id = m.colliders.emplace(std::move(c));
+  uint32_t slot = id.index;
   Impl::Collider& col = m.colliders[slot];
   m.tagShape(col, static_cast<int>(slot));
   if (col.body >= 0) m.bodies[col.body].colliders.push_back(static_cast<int>(slot));
   m.link(static_cast<int>(slot));
-  return {slot, col.generation};
+  return id;
 }
 
 void PhysicsServer::destroyCollider(ColliderId id) {
@@ -302,8 +293,7 @@ void PhysicsServer::destroyCollider(ColliderId id) {
     auto& list = m.colliders[other].ignoring;
     list.erase(std::remove(list.begin(), list.end(), static_cast<uint32_t>(slot)), list.end());
   }
-  c->alive = false;  // unlinked below; keep the record consistent for the rebuild
-  c->enabled = false;
+  c->enabled = false;  // unlinked below; keep the record consistent for the rebuild
   int body = c->body;
   m.unlinkObject(*c);
   if (body >= 0) {
@@ -311,10 +301,7 @@ void PhysicsServer::destroyCollider(ColliderId id) {
     list.erase(std::remove(list.begin(), list.end(), slot), list.end());
     m.rebuildBody(body);
   }
-  uint32_t gen = c->generation;
-  *c = Impl::Collider{};
-  c->generation = gen;
-  m.freeColliders.push_back(id.index);
+  m.colliders.erase(id);
 }
 
 bool PhysicsServer::isValid(ColliderId id) const {

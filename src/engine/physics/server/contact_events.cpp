@@ -99,7 +99,7 @@ void PhysicsServer::Impl::refilter(int slot) {
 void PhysicsServer::Impl::step(float dt) {
   lastDt = dt;
   for (Body& b : bodies) {
-    if (!b.alive || b.kinematic || !b.inWorld) continue;
+    if (b.kinematic || !b.inWorld) continue;
     btRigidBody* rb = b.rb.get();
     b.preVelocity = rb->getLinearVelocity();
     b.preAngularVelocity = rb->getAngularVelocity();
@@ -111,7 +111,7 @@ void PhysicsServer::Impl::step(float dt) {
   applySprings(dt);
   world.stepSimulation(dt, 0, dt);
   for (Body& b : bodies) {
-    if (!b.alive || !b.inWorld) continue;
+    if (!b.inWorld) continue;
     if (!b.kinematic) {
       btRigidBody* rb = b.rb.get();
       btVector3 w = rb->getAngularVelocity();

@@ -38,7 +38,7 @@ void PhysicsServer::collectDebugLines(std::vector<DebugLine>& out) const {
   drawer.out = &out;
   m.world.setDebugDrawer(&drawer);
   for (const Impl::Collider& c : m.colliders) {
-    if (!c.alive || !c.enabled) continue;
+    if (!c.enabled) continue;
     bool sleeping = c.body >= 0 && m.bodies[c.body].rb->getActivationState() == ISLAND_SLEEPING;
     drawer.color = c.trigger ? kTriggerColor : sleeping ? kSleepingColor : kColliderColor;
     m.world.debugDrawObject(m.shapeWorld(c), c.shape.get(), btVector3(1, 1, 1));

@@ -63,7 +63,7 @@ Quat PhysicsServer::Impl::jointFrame(Vec3 axis, Vec3 swingAxis) {
 
 void PhysicsServer::Impl::applySprings(float dt) {
   for (Joint& j : joints) {
-    if (!j.alive || j.character) continue;
+    if (j.character) continue;
     Body* a = get(j.desc.body);
     Body* b = get(j.desc.connectedBody);
     if (!a || !b) continue;
@@ -112,19 +112,9 @@ JointId PhysicsServer::createSpringJoint(const SpringJointDesc& d, std::string* 
   if (!std::isfinite(d.maxDistance) || d.maxDistance < 0 || !std::isfinite(d.minDistance) ||
       d.minDistance < 0)
     return refuse(error, "spring joint distances must be zero or positive"), JointId{};
-  uint32_t slot;
-  if (!m.freeJoints.empty()) {
-    slot = m.freeJoints.back();
-    m.freeJoints.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(m.joints.size());
-    m.joints.emplace_back();
-  }
-  Impl::Joint& j = m.joints[slot];
-  j.generation++;
-  j.alive = true;
-  j.desc = d;
-  return {slot, j.generation};
+  JointId id = m.joints.emplace();
+  m.joints[id.index].desc = d;
+  return id;
 }
 void PhysicsServer::destroyJoint(JointId id) {
   Impl::Joint* j = impl_->get(id);
@@ -133,9 +123,7 @@ void PhysicsServer::destroyJoint(JointId id) {
     impl_->world.removeConstraint(j->constraint.get());
     j->constraint.reset();
   }
-  j->character = false;
-  j->alive = false;
-  impl_->freeJoints.push_back(id.index);
+  impl_->joints.erase(id);
 }
 bool PhysicsServer::isValid(JointId id) const {
   return impl_->get(id) != nullptr;
@@ -197,17 +185,8 @@ JointId PhysicsServer::createCharacterJoint(const CharacterJointDesc& d, std::st
   if (!d.axis.isFinite() || d.axis.lengthSquared() < 1e-8f || !d.swingAxis.isFinite())
     return refuse(error, "character joint axis must be finite and not zero"), JointId{};
   if (!Impl::checkLimits(d.limits, error)) return JointId{};
-  uint32_t slot;
-  if (!m.freeJoints.empty()) {
-    slot = m.freeJoints.back();
-    m.freeJoints.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(m.joints.size());
-    m.joints.emplace_back();
-  }
-  Impl::Joint& j = m.joints[slot];
-  j.generation++;
-  j.alive = true;
+  JointId id = m.joints.emplace();
+  Impl::Joint& j = m.joints[id.index];
   j.character = true;
   j.desc = SpringJointDesc{};
   j.desc.body = d.body;
@@ -238,7 +217,7 @@ JointId PhysicsServer::createCharacterJoint(const CharacterJointDesc& d, std::st
   m.world.addConstraint(j.constraint.get(), !d.enableCollision);
   own->rb->activate(true);
   if (other) other->rb->activate(true);
-  return {slot, j.generation};
+  return id;
 }
 bool PhysicsServer::isCharacterJoint(JointId id) const {
   const Impl::Joint* j = impl_->get(id);

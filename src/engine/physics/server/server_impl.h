@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/slot_map.h"
 #include "engine/physics/physics_server.h"
 
 namespace wf {
@@ -105,8 +106,6 @@ struct PhysicsServer::Impl {
   };
 
   struct Collider {
-    uint32_t generation = 0;
-    bool alive = false;
     ShapeKind kind = ShapeKind::Box;
     PrimitiveShape prim;
     btVector3 shapeOffset{0, 0, 0};  // centre, plus the terrain's own centring
@@ -127,8 +126,6 @@ struct PhysicsServer::Impl {
   };
 
   struct Body {
-    uint32_t generation = 0;
-    bool alive = false;
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     bool inWorld = false;
@@ -147,8 +144,6 @@ struct PhysicsServer::Impl {
   };
 
   struct Joint {
-    uint32_t generation = 0;
-    bool alive = false;
     SpringJointDesc desc;  // body, connected body and anchor for both kinds
     // Character joints: the joint frame on the body and on the connected body (in the world when
     // there is none), both local to the body poses, so a centre-of-mass change can rebuild them.
@@ -190,12 +185,10 @@ struct PhysicsServer::Impl {
   // What a character joint without a connected body hangs from: never in the world.
   btRigidBody worldAnchor{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &emptyShape)};
 
-  std::vector<Collider> colliders;
-  std::vector<uint32_t> freeColliders;
-  std::vector<Body> bodies;
-  std::vector<uint32_t> freeBodies;
-  std::vector<Joint> joints;
-  std::vector<uint32_t> freeJoints;
+  // Slot indices double as the library objects' user indices (int, -1 for none).
+  SlotMap<Collider, ColliderTag> colliders;
+  SlotMap<Body, BodyTag> bodies;
+  SlotMap<Joint, JointTag> joints;
 
   uint32_t layerMatrix[kLayerCount];
   Vec3 gravity{0, -9.81f, 0};
@@ -212,30 +205,15 @@ struct PhysicsServer::Impl {
   ~Impl();
 
   // ---- lookups ---------------------------------------------------------------------------
-  Collider* get(ColliderId id) {
-    if (id.generation == 0 || id.index >= colliders.size()) return nullptr;
-    Collider& c = colliders[id.index];
-    return c.alive && c.generation == id.generation ? &c : nullptr;
-  }
-  const Collider* get(ColliderId id) const { return const_cast<Impl*>(this)->get(id); }
-  Body* get(BodyId id) {
-    if (id.generation == 0 || id.index >= bodies.size()) return nullptr;
-    Body& b = bodies[id.index];
-    return b.alive && b.generation == id.generation ? &b : nullptr;
-  }
-  const Body* get(BodyId id) const { return const_cast<Impl*>(this)->get(id); }
-  Joint* get(JointId id) {
-    if (id.generation == 0 || id.index >= joints.size()) return nullptr;
-    Joint& j = joints[id.index];
-    return j.alive && j.generation == id.generation ? &j : nullptr;
-  }
-  const Joint* get(JointId id) const { return const_cast<Impl*>(this)->get(id); }
-  ColliderId colliderId(int slot) const {
-    return {static_cast<uint32_t>(slot), colliders[slot].generation};
-  }
+  Collider* get(ColliderId id) { return colliders.get(id); }
+  const Collider* get(ColliderId id) const { return colliders.get(id); }
+  Body* get(BodyId id) { return bodies.get(id); }
+  const Body* get(BodyId id) const { return bodies.get(id); }
+  Joint* get(JointId id) { return joints.get(id); }
+  const Joint* get(JointId id) const { return joints.get(id); }
+  ColliderId colliderId(int slot) const { return colliders.keyAt(static_cast<uint32_t>(slot)); }
   BodyId bodyId(int slot) const {
-    if (slot < 0) return {};
-    return {static_cast<uint32_t>(slot), bodies[slot].generation};
+    return slot < 0 ? BodyId{} : bodies.keyAt(static_cast<uint32_t>(slot));
   }
 
   // ---- filtering -------------------------------------------------------------------------

@@ -18,10 +18,8 @@ PhysicsServer::Impl::Impl() {
 }
 
 PhysicsServer::Impl::~Impl() {
-  for (auto& j : joints) {
-    j.alive = false;
+  for (auto& j : joints)
     if (j.constraint) world.removeConstraint(j.constraint.get());
-  }
   for (auto& b : bodies)
     if (b.inWorld) world.removeRigidBody(b.rb.get());
   for (auto& c : colliders)
@@ -43,7 +41,7 @@ void PhysicsServer::setGravity(Vec3 g) {
   impl_->gravity = g;
   impl_->world.setGravity(toBt(g));
   for (auto& b : impl_->bodies)
-    if (b.alive && b.useGravity && !b.kinematic) {
+    if (b.useGravity && !b.kinematic) {
       b.rb->setGravity(toBt(g));
       b.rb->activate();
     }
@@ -57,7 +55,7 @@ void PhysicsServer::shiftOrigin(Vec3 offset) {
   Impl& m = *impl_;
   btVector3 o = toBt(offset);
   for (auto& c : m.colliders)
-    if (c.alive && c.body < 0) c.pose.position += offset;
+    if (c.body < 0) c.pose.position += offset;
   btCollisionObjectArray& objects = m.world.getCollisionObjectArray();
   for (int i = 0; i < objects.size(); ++i) {
     btCollisionObject* obj = objects[i];
@@ -70,7 +68,7 @@ void PhysicsServer::shiftOrigin(Vec3 offset) {
     m.world.updateSingleAabb(obj);
   }
   for (auto& b : m.bodies)
-    if (b.alive && !b.inWorld) {
+    if (!b.inWorld) {
       btTransform t = b.rb->getWorldTransform();
       t.setOrigin(t.getOrigin() + o);
       b.rb->setWorldTransform(t);
@@ -103,9 +101,8 @@ void PhysicsServer::setLayerCollision(int a, int b, bool collide) {
     m.layerMatrix[a] &= ~(1u << b);
     m.layerMatrix[b] &= ~(1u << a);
   }
-  for (size_t i = 0; i < m.colliders.size(); ++i)
-    if (m.colliders[i].alive && (m.colliders[i].layer == a || m.colliders[i].layer == b))
-      m.refilter(static_cast<int>(i));
+  for (auto c = m.colliders.begin(); c != m.colliders.end(); ++c)
+    if (c->layer == a || c->layer == b) m.refilter(static_cast<int>(c.index()));
 }
 bool PhysicsServer::layersCollide(int a, int b) const {
   if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return false;
