@@ -71,10 +71,6 @@ PhysicsSystem::PhysicsSystem(World& world)
   g_current = this;
 }
 
-PhysicsSystem::PhysicsSystem(Engine& engine) : PhysicsSystem(engine.world()) {
-  engine_ = &engine;
-}
-
 PhysicsSystem::~PhysicsSystem() {
   if (g_current == this) g_current = nullptr;
 }
@@ -85,7 +81,7 @@ PhysicsSystem* PhysicsSystem::current() {
 
 std::filesystem::path PhysicsSystem::contentRoot() const {
   if (impl_->contentRootSet) return impl_->contentRoot;
-  if (engine_) return engine_->contentRoot();
+  if (engineContentRoot_) return engineContentRoot_();
   return {};
 }
 
@@ -114,9 +110,9 @@ void PhysicsSystem::applySettings(const nlohmann::json& settings) {
 }
 
 void PhysicsSystem::afterSceneChange() {
-  if (engine_ && !impl_->settingsApplied) {
+  if (engineSettings_ && !impl_->settingsApplied) {
     impl_->settingsApplied = true;
-    const Json& s = engine_->content().settings();
+    const Json& s = engineSettings_();
     if (s.is_object() && s.contains("physics")) applySettings(s["physics"]);
   }
   compactHandles(impl_->bodies);

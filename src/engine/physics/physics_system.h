@@ -11,12 +11,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/engine_system.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_server.h"
-#include "engine/runtime/engine.h"
 
 namespace wf {
+
+class Engine;
 
 class PhysicsSystem final : public EngineSystem {
  public:
@@ -85,7 +87,10 @@ class PhysicsSystem final : public EngineSystem {
   Rigidbody* bodyFor(const Collider& collider) const;
   std::unique_ptr<Impl> impl_;
   World* world_;
-  Engine* engine_ = nullptr;
+  // Set when the system belongs to an engine: where content lives and the game's settings, read
+  // once content is loaded.
+  std::function<std::filesystem::path()> engineContentRoot_;
+  std::function<const nlohmann::json&()> engineSettings_;
   std::unique_ptr<PhysicsServer> server_;
 };
 

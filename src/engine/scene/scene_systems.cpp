@@ -23,11 +23,6 @@ void ParticleUpdateSystem::animate(float dt) {
     e->step(dt);
 }
 
-void installSceneSystems(Engine& engine) {
-  engine.ownSystem(std::make_unique<AnimationSystem>());
-  engine.ownSystem(std::make_unique<ParticleUpdateSystem>());
-}
-
 void registerSceneComponents() {
   auto& r = ClassRegistry::global();
   r.add<Animator>();
