@@ -12,7 +12,7 @@
 #include "engine/content/content_library.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/input/touch_controls.h"
+#include "engine/ui/touch_controls.h"
 #include "engine/physics/physics_components.h"
 #include "engine/prefs/active_prefs.h"
 #include "engine/scene/scene_components.h"
