@@ -455,6 +455,13 @@ void PhysicsSystem::physicsStep(float step) {
   dispatch(list);
 }
 
+void PhysicsSystem::syncAndDeliver() {
+  presync();
+  postsync();
+  PhysicsEventList list = server_->events();
+  dispatch(list);
+}
+
 void PhysicsSystem::dispatch(const PhysicsEventList& list) {
   for (const PhysicsEvent& e : list.events) {
     bool trigger = isTriggerKind(e.kind);

@@ -48,6 +48,9 @@ class PhysicsSystem final : public EngineSystem {
 
   // Simulates one step by itself (tests and tools): hooks of the components are not called.
   void stepOnce(float step) { physicsStep(step); }
+  // The layer's own part of a step without simulating (benches): the sync before, the write-back
+  // after and the delivery of the server's last events.
+  void syncAndDeliver();
 
   void shiftOrigin(Vec3 offset, uint32_t skipLayers = 0);
 
