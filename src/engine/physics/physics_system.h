@@ -88,6 +88,7 @@ class PhysicsSystem final : public EngineSystem {
   bool rebuildShape(Collider& collider);
   void refuse(const Component& c, const std::string& why);
   Rigidbody* bodyFor(const Collider& collider) const;
+  bool listens(const Collider& self, PhysicsEventKind kind) const;
   std::unique_ptr<Impl> impl_;
   World* world_;
   // Set when the system belongs to an engine: where content lives and the game's settings, read

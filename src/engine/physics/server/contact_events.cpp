@@ -154,8 +154,11 @@ void PhysicsServer::Impl::buildEvents() {
       }
     }
   }
-  std::stable_sort(touches.begin(), touches.end(),
-                   [](const Touch& x, const Touch& y) { return x.key < y.key; });
+  // Runs of one pair keep the order they were found in (their points do), which the point
+  // offsets record: a plain sort then needs no scratch buffer, unlike a stable one.
+  std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+    return x.key != y.key ? x.key < y.key : x.firstPoint < y.firstPoint;
+  });
 
   eventList.events.clear();
   eventList.points.clear();
