@@ -28,12 +28,10 @@ btTransform PhysicsServer::Impl::shapeWorld(const Collider& c) const {
   return toBt(colliderWorldPose(c)) * translation(c.shapeOffset);
 }
 
-// The shape's frame inside the body's centre-of-mass frame.
 btTransform PhysicsServer::Impl::childTransform(const Body& b, const Collider& c) const {
   return translation(toBt(-b.com)) * toBt(c.pose) * translation(c.shapeOffset);
 }
 
-// Rebuilds a body's shape from its enabled solid colliders and puts it back in the world.
 void PhysicsServer::Impl::rebuildBody(int slot) {
   Body& b = bodies[slot];
   Pose pose = bodyPose(b);
@@ -145,7 +143,6 @@ void PhysicsServer::Impl::applyMass(Body& b) {
     retag(c);
 }
 
-// Attached triggers are separate objects that follow their body.
 void PhysicsServer::Impl::syncTriggers(const Body& b) {
   if (!b.hasTriggers) return;
   for (int c : b.colliders) {

@@ -110,7 +110,6 @@ void PhysicsServer::Impl::tagShape(Collider& c, int slot) {
   retag(slot);
 }
 
-// Refreshes the layer and trigger bits that filters read off shapes and objects.
 void PhysicsServer::Impl::retag(int slot) {
   Collider& c = colliders[slot];
   c.shape->setUserIndex2(c.layer | (c.trigger ? kShapeTriggerBit : 0));
@@ -124,7 +123,6 @@ void PhysicsServer::Impl::retag(int slot) {
   }
 }
 
-// The layers of a compound's children, as a mask on the compound shape.
 void PhysicsServer::Impl::tagCompound(Body& b) {
   if (!b.compound) return;
   uint32_t layers = 0;
@@ -171,7 +169,6 @@ void PhysicsServer::Impl::unlinkObject(Collider& c) {
   c.objectInWorld = false;
 }
 
-// Puts an enabled collider into the simulation, as its own object or as part of its body.
 void PhysicsServer::Impl::link(int slot) {
   Collider& c = colliders[slot];
   if (!c.enabled) return;

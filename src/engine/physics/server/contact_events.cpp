@@ -36,8 +36,6 @@ bool PhysicsServer::Impl::childPairAllowed(const btCollisionShape* s0, const btC
   return impl->pairAllowed(s0->getUserIndex(), s1->getUserIndex());
 }
 
-// The collider behind a narrow-phase wrapper: the leaf shape knows its slot; triangles of
-// meshes and terrain do not, but those are single-collider objects.
 int PhysicsServer::Impl::colliderOf(const btCollisionObjectWrapper* w) const {
   const btCollisionShape* s = w->getCollisionShape();
   if (s->getUserPointer() == this) return s->getUserIndex();
@@ -65,7 +63,6 @@ bool PhysicsServer::Impl::contactAdded(btManifoldPoint& cp, const btCollisionObj
   return false;
 }
 
-// Ends every touch the collider takes part in; the exits go out with the next event list.
 void PhysicsServer::Impl::dropPairsOf(int slot) {
   ColliderId id = colliderId(slot);
   auto it = std::remove_if(active.begin(), active.end(), [&](const ActivePair& p) {
@@ -84,7 +81,6 @@ void PhysicsServer::Impl::dropPairsOf(int slot) {
   active.erase(it, active.end());
 }
 
-// Forget cached pairs so a filter change takes effect on the next step.
 void PhysicsServer::Impl::refilter(int slot) {
   Collider& c = colliders[slot];
   btCollisionObject* o = nullptr;

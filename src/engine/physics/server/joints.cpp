@@ -6,7 +6,6 @@ namespace wf {
 
 using namespace physics_detail;
 
-// Library frames are relative to the centres of mass; ours to the body poses.
 void PhysicsServer::Impl::refreshJoint(Joint& j) {
   const Body* own = get(j.desc.body);
   const Body* other = get(j.desc.connectedBody);
@@ -43,7 +42,6 @@ bool PhysicsServer::Impl::checkLimits(const JointLimits& l, std::string* error) 
   return true;
 }
 
-// The joint frame: x along the axis, y along the swing axis made square to it.
 Quat PhysicsServer::Impl::jointFrame(Vec3 axis, Vec3 swingAxis) {
   btVector3 x = toBt(axis).normalized();
   btVector3 y = toBt(swingAxis);

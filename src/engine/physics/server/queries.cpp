@@ -11,7 +11,6 @@ bool PhysicsServer::Impl::queryAccepts(int c, uint32_t mask, bool triggers) cons
   return (mask >> col.layer & 1u) && (triggers || !col.trigger);
 }
 
-// Broad-phase candidates: decided from the object alone, without touching collider records.
 bool PhysicsServer::Impl::queryMayTouch(const btCollisionObject* obj, uint32_t mask,
                                         bool triggers) {
   int c = obj->getUserIndex();
@@ -30,7 +29,6 @@ bool PhysicsServer::Impl::shapeAccepts(const btCollisionShape* leaf, uint32_t ma
   return (mask >> (bits & 31) & 1u) && (triggers || !(bits & kShapeTriggerBit));
 }
 
-// The shape actually hit (a compound's child) and its world transform.
 const btCollisionShape* PhysicsServer::Impl::leafOf(const btCollisionObject* obj, int child,
                                                     btTransform* world) {
   const btCollisionShape* shape = obj->getCollisionShape();
@@ -44,7 +42,6 @@ const btCollisionShape* PhysicsServer::Impl::leafOf(const btCollisionObject* obj
   return compound->getChildShape(child);
 }
 
-// Whether a point lies inside a box, sphere or capsule (other shapes: never).
 bool PhysicsServer::Impl::insideShape(const btCollisionShape* shape, const btTransform& t,
                                       const btVector3& p) {
   switch (shape->getShapeType()) {
