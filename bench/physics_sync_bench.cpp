@@ -247,17 +247,10 @@ class RatioReporter : public bench::MedianReporter {
   RatioReporter() : MedianReporter(Clock::Cpu) {}
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const auto& [name, t] : times()) {
-      const std::string suffix = "_game";
-      if (name.size() < suffix.size() ||
-          name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        continue;
-      std::string base = name.substr(0, name.size() - suffix.size());
-      auto raw = times().find(base + "_raw");
-      if (raw == times().end() || raw->second <= 0) continue;
-      std::printf("ratio %-24s game/raw = %.2f (%.1f us against %.1f us)\n", base.c_str(),
-                  t / raw->second, t, raw->second);
-    }
+    forEachRawTwin("_game", [](const std::string& base, double t, double raw) {
+      std::printf("ratio %-24s game/raw = %.2f (%.1f us against %.1f us)\n", base.c_str(), t / raw,
+                  t, raw);
+    });
   }
 };
 

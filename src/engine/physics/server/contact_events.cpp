@@ -63,19 +63,23 @@ bool PhysicsServer::Impl::contactAdded(btManifoldPoint& cp, const btCollisionObj
   return false;
 }
 
+PhysicsEvent PhysicsServer::Impl::exitOf(const ActivePair& p) const {
+  PhysicsEvent e;
+  e.kind = p.trigger ? PhysicsEventKind::TriggerExit : PhysicsEventKind::ContactExit;
+  e.a = p.a;
+  e.b = p.b;
+  e.ownerA = p.ownerA;
+  e.ownerB = p.ownerB;
+  if (const Collider* ca = get(p.a)) e.bodyA = bodyId(ca->body);
+  if (const Collider* cb = get(p.b)) e.bodyB = bodyId(cb->body);
+  return e;
+}
+
 void PhysicsServer::Impl::dropPairsOf(int slot) {
   ColliderId id = colliderId(slot);
   auto it = std::remove_if(active.begin(), active.end(), [&](const ActivePair& p) {
     if (p.a != id && p.b != id) return false;
-    PhysicsEvent e;
-    e.kind = p.trigger ? PhysicsEventKind::TriggerExit : PhysicsEventKind::ContactExit;
-    e.a = p.a;
-    e.b = p.b;
-    e.ownerA = p.ownerA;
-    e.ownerB = p.ownerB;
-    if (const Collider* ca = get(p.a)) e.bodyA = bodyId(ca->body);
-    if (const Collider* cb = get(p.b)) e.bodyB = bodyId(cb->body);
-    pendingExits.push_back(e);
+    pendingExits.push_back(exitOf(p));
     return true;
   });
   active.erase(it, active.end());
@@ -163,17 +167,7 @@ void PhysicsServer::Impl::buildEvents() {
   nextActive.clear();
 
   size_t ia = 0;
-  auto emitExit = [&](const ActivePair& p) {
-    PhysicsEvent e;
-    e.kind = p.trigger ? PhysicsEventKind::TriggerExit : PhysicsEventKind::ContactExit;
-    e.a = p.a;
-    e.b = p.b;
-    e.ownerA = p.ownerA;
-    e.ownerB = p.ownerB;
-    e.bodyA = bodyId(colliders[p.a.index].body);
-    e.bodyB = bodyId(colliders[p.b.index].body);
-    eventList.events.push_back(e);
-  };
+  auto emitExit = [&](const ActivePair& p) { eventList.events.push_back(exitOf(p)); };
   for (size_t t = 0; t < touches.size();) {
     // Merge runs of the same pair (several manifolds, e.g. compound against mesh).
     size_t end = t + 1;

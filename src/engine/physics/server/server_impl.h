@@ -272,6 +272,8 @@ struct PhysicsServer::Impl {
   // Puts an enabled collider into the simulation, as its own object or as part of its body.
   void link(int slot);
   void unlink(int slot);
+  // The exit event that ends an active pair.
+  PhysicsEvent exitOf(const ActivePair& p) const;
   // Ends every touch the collider takes part in; the exits go out with the next event list.
   void dropPairsOf(int slot);
   // Forget cached pairs so a filter change takes effect on the next step.
