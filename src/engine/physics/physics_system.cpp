@@ -317,13 +317,18 @@ bool PhysicsSystem::syncCollider(Collider& c) {
     if (c.isActiveAndEnabled()) colliderEnabled(c);
     return server_->isValid(c.collider_);
   }
+  return syncLiveCollider(c);
+}
+
+bool PhysicsSystem::syncLiveCollider(Collider& c) {
   // Scale and body follow the hierarchy: looked at only when something in it changed.
   std::uint64_t chain = chainVersion(c.object());
   bool moved = chain != c.syncedWorldChain_ || c.syncedBodyEpoch_ != impl_->bodyEpoch;
   bool ok = true;
-  if (c.shapeChanged() || (moved && !(c.pushedScale_ == c.transform().lossyScale())))
+  if (c.shapeChanged() || (moved && !(c.pushedScale_ == c.transform().lossyScale()))) {
     ok = rebuildShape(c);
-  if (!server_->isValid(c.collider_)) return false;
+    if (!server_->isValid(c.collider_)) return false;  // a mesh made again may be refused
+  }
   int layer = clampLayer(c.object().layer());
   if (layer != c.pushedLayer_) {
     server_->setColliderLayer(c.collider_, layer);
@@ -461,7 +466,7 @@ void PhysicsSystem::presync() {
   for (std::size_t i = 0; i < impl_->colliders.size(); ++i) {
     Collider* c = known(*world_, impl_->colliders[i]);
     if (!c || !c->isActiveAndEnabled() || !server_->isValid(c->collider_)) continue;
-    syncCollider(*c);
+    syncLiveCollider(*c);
   }
   for (std::size_t i = 0; i < impl_->joints.size(); ++i) {
     SpringJoint* j = known(*world_, impl_->joints[i]);

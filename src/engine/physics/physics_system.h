@@ -86,6 +86,7 @@ class PhysicsSystem final : public EngineSystem {
   void raiseExitsNow(Collider& collider);
   void attach(Collider& collider);
   bool rebuildShape(Collider& collider);
+  bool syncLiveCollider(Collider& collider);  // one the server holds
   void refuse(const Component& c, const std::string& why);
   Rigidbody* bodyFor(const Collider& collider) const;
   bool listens(const Collider& self, PhysicsEventKind kind) const;
