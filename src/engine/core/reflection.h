@@ -408,13 +408,13 @@ class ClassRegistry {
     info->hasGui = !std::is_same_v<decltype(&T::onGui), Base>;
     using TriggerHook = void (Component::*)(Collider&);
     using ContactHook = void (Component::*)(const Contact&);
-    info->physicsEventHooks = static_cast<std::uint8_t>(
-        !std::is_same_v<decltype(&T::onTriggerEnter), TriggerHook> << 0 |
-        !std::is_same_v<decltype(&T::onTriggerStay), TriggerHook> << 1 |
-        !std::is_same_v<decltype(&T::onTriggerExit), TriggerHook> << 2 |
-        !std::is_same_v<decltype(&T::onContactEnter), ContactHook> << 3 |
-        !std::is_same_v<decltype(&T::onContactStay), ContactHook> << 4 |
-        !std::is_same_v<decltype(&T::onContactExit), ContactHook> << 5);
+    info->physicsEventHooks =
+        static_cast<std::uint8_t>(!std::is_same_v<decltype(&T::onTriggerEnter), TriggerHook> << 0 |
+                                  !std::is_same_v<decltype(&T::onTriggerStay), TriggerHook> << 1 |
+                                  !std::is_same_v<decltype(&T::onTriggerExit), TriggerHook> << 2 |
+                                  !std::is_same_v<decltype(&T::onContactEnter), ContactHook> << 3 |
+                                  !std::is_same_v<decltype(&T::onContactStay), ContactHook> << 4 |
+                                  !std::is_same_v<decltype(&T::onContactExit), ContactHook> << 5);
     Describe<T> d(*info);
     T::describe(d);
     return insert(std::move(info));

@@ -105,7 +105,8 @@ class SlotMap {
 
    private:
     void skip() {
-      while (index_ < map_->slots_.size() && !map_->slots_[index_].value) ++index_;
+      while (index_ < map_->slots_.size() && !map_->slots_[index_].value)
+        ++index_;
     }
     Owner* map_;
     std::uint32_t index_;
