@@ -3,6 +3,9 @@
 // reaching up to the runtime.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace wf {
 
 class EngineSystem {
@@ -14,6 +17,9 @@ class EngineSystem {
   virtual void animate(float /*dt*/) {}
   virtual void render() {}
   virtual void afterFrame() {}
+  // Extra columns of the --profile rows (the renderer's counts), named once, valued each frame.
+  virtual void profileColumns(std::vector<std::string>& /*names*/) const {}
+  virtual void profileValues(std::vector<long long>& /*values*/) const {}
 };
 
 }  // namespace wf

@@ -75,6 +75,7 @@ class Engine {
   std::vector<EngineSystem*> systems_;
   std::vector<std::unique_ptr<EngineSystem>> owned_;
   std::ofstream profile_;
+  std::vector<long long> profileExtra_;
   std::uint64_t seenSceneLoads_ = 0;
   bool quit_ = false;
   int exitCode_ = 0;

@@ -36,6 +36,7 @@ UiSystem::UiSystem(Engine& engine)
 void installSceneSystems(Engine& engine) {
   engine.ownSystem(std::make_unique<AnimationSystem>());
   engine.ownSystem(std::make_unique<ParticleUpdateSystem>());
+  engine.ownSystem(std::make_unique<SkinPaletteSystem>());
 }
 
 }  // namespace wf

@@ -23,6 +23,11 @@ void ParticleUpdateSystem::animate(float dt) {
     e->step(dt);
 }
 
+void SkinPaletteSystem::render() {
+  for (SkinnedMeshRenderer* r : SkinnedMeshRenderer::allRenderers())
+    r->refreshPalette();
+}
+
 void registerSceneComponents() {
   auto& r = ClassRegistry::global();
   r.add<Animator>();
