@@ -1,14 +1,21 @@
-// What each component class declares once: its designer fields, its run-time state and the
-// operations other components, content and scripted runs may call by name. Content loading,
-// dumps, validation, messages and bindings are all driven from this one declaration.
+// What each component class declares once, beside each member: its designer fields, its run-time
+// state and the operations other components, content and scripted runs may call by name. Content
+// loading, dumps, validation, messages and bindings are all driven from these declarations.
 //
-//   static void describe(Describe<Door>& d) {
-//     d.field("openTime", &Door::openTime).range(0, 60);
-//     d.state("isOpen", &Door::isOpen);
-//     d.op("open", &Door::open);
-//   }
+//   class Door : public Component {
+//    public:
+//     WF_COMPONENT(Door);
+//     WF_FIELD(float, openTime, range(0, 60)) = 2.0f;  // designer field with its check
+//     WF_STATE(bool, isOpen) = false;                   // run-time state, dumped, never read
+//     WF_OP(open);                                      // callable by name
+//     void open();
+//   };
+//
+// The class's field list is built from these lines in the order they appear. A member whose type
+// has no codec does not compile.
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -16,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -325,13 +333,16 @@ class Describe {
     return *this;
   }
 
-  template <class F>
-  FieldBuilder<T> field(std::string name, F T::*member) {
-    return add(std::move(name), member, true);
+  // Members of a base class describe into the derived class's list.
+  template <class F, class U>
+  FieldBuilder<T> field(std::string name, F U::*member) {
+    static_assert(std::is_base_of_v<U, T>);
+    return add<F>(std::move(name), static_cast<F T::*>(member), true);
   }
-  template <class F>
-  FieldBuilder<T> state(std::string name, F T::*member) {
-    return add(std::move(name), member, false);
+  template <class F, class U>
+  FieldBuilder<T> state(std::string name, F U::*member) {
+    static_assert(std::is_base_of_v<U, T>);
+    return add<F>(std::move(name), static_cast<F T::*>(member), false);
   }
 
   template <class R>
@@ -383,14 +394,138 @@ class Describe {
   ClassInfo& info_;
 };
 
+// ---- declarations beside the members ---------------------------------------------------------
+
+// True when a field of type F can be read from content and written to a dump.
+template <class F>
+struct HasCodec {
+  static constexpr bool value =
+      requires(const F& v, F& out, const Json& j, ReadContext& ctx, const FieldInfo& f) {
+    { FieldCodec<F>::write(v) } -> std::convertible_to<Json>;
+    { FieldCodec<F>::read(j, out, ctx, f) } -> std::same_as<bool>;
+  };
+};
+template <class F>
+struct HasCodec<std::vector<F>> : HasCodec<F> {};
+template <class F>
+inline constexpr bool kHasCodec = HasCodec<F>::value;
+
+namespace reflect {
+// The member lines of a class are numbered by overload ranking: each line asks which `wfCount`
+// declared so far takes the highest rank, and declares the next one. Class scope sees only the
+// lines above, so the numbers follow the order of declaration.
+inline constexpr int kMaxMembers = 400;
+template <int N>
+struct Rank : Rank<N - 1> {};
+template <>
+struct Rank<0> {};
+template <int N>
+struct Index {
+  static constexpr int value = N;
+};
+template <class C, class Sig>
+struct MemberFnOf;
+template <class C, class R, class... A>
+struct MemberFnOf<C, R(A...)> {
+  using type = R (C::*)(A...);
+};
+}  // namespace reflect
+
+// Walks the member lines of a class, in order, into its ClassInfo.
+struct ClassAccess {
+  template <class T>
+  static void describe(ClassInfo& info) {
+    if constexpr (requires { T::kExecutionOrder; }) info.executionOrder = T::kExecutionOrder;
+    if constexpr (requires { typename T::WfBase; }) {
+      // The base's members write through a view of the base, the type that declares them.
+      Describe<typename T::WfBase> base(info);
+      members<typename T::WfBase>(base);
+    }
+    Describe<T> d(info);
+    members<T>(d);
+    if constexpr (requires { T::describe(d); }) T::describe(d);
+  }
+
+ private:
+  template <class T>
+  static constexpr int memberCount() {
+    if constexpr (requires { T::wfCount(reflect::Rank<0>{}); }) {
+      return decltype(T::wfCount(reflect::Rank<reflect::kMaxMembers>{}))::value;
+    } else {
+      return 0;
+    }
+  }
+  template <class T, class D>
+  static void members(D& d) {
+    static_assert(memberCount<T>() < reflect::kMaxMembers, "too many members in one class");
+    walk<T>(d, std::make_integer_sequence<int, memberCount<T>()>{});
+  }
+  template <class T, class D, int... I>
+  static void walk(D& d, std::integer_sequence<int, I...>) {
+    (T::wfMember(d, reflect::Index<I>{}), ...);
+  }
+};
+
+// First in the public section of a component class: its class name for content and the start of
+// its member lines. WF_COMPONENT_AS names it differently from the C++ class.
+#define WF_COMPONENT(Cls) WF_COMPONENT_AS(Cls, #Cls)
+#define WF_COMPONENT_AS(Cls, Name)                     \
+  static constexpr std::string_view kClassName = Name; \
+  WF_MEMBERS_OF(Cls)
+// A class that declares members for the classes derived from it (which say WF_BASE).
+#define WF_MEMBERS_OF(Cls)         \
+  using WfSelf = Cls;              \
+  friend struct ::wf::ClassAccess; \
+  static ::wf::reflect::Index<0> wfCount(::wf::reflect::Rank<0>)
+// The derived class's list starts with the base's members.
+#define WF_BASE(Base) using WfBase = Base
+// Execution order among classes for every per-frame hook; lower runs first.
+#define WF_ORDER(n) static constexpr int kExecutionOrder = n
+
+#define WF_MEMBER_LINE_(member, ...)                                               \
+  static constexpr int wfIndex_##member =                                          \
+      decltype(wfCount(::wf::reflect::Rank<::wf::reflect::kMaxMembers>{}))::value; \
+  static ::wf::reflect::Index<wfIndex_##member + 1> wfCount(                       \
+      ::wf::reflect::Rank<wfIndex_##member + 1>);                                  \
+  template <class WfDescribe>                                                      \
+  static void wfMember(WfDescribe& wfD, ::wf::reflect::Index<wfIndex_##member>) {  \
+    __VA_ARGS__;                                                                   \
+  }
+
+// A designer field: read from content, validated, dumped. Checks follow the member name:
+// range(min, max), atLeast(min), count(n), minCount(n). The line ends in the member's
+// declarator, so an initializer follows: `WF_FIELD(float, speed, atLeast(0)) = 4;`.
+#define WF_FIELD(Type, member, ...) WF_FIELD_AS(#member, Type, member __VA_OPT__(, ) __VA_ARGS__)
+#define WF_FIELD_AS(name, Type, member, ...) \
+  WF_DECLARE_(field, name, Type, member __VA_OPT__(, ) __VA_ARGS__)
+// Run-time state: dumped and shown, never read from content.
+#define WF_STATE(Type, member, ...) WF_STATE_AS(#member, Type, member __VA_OPT__(, ) __VA_ARGS__)
+#define WF_STATE_AS(name, Type, member, ...) \
+  WF_DECLARE_(state, name, Type, member __VA_OPT__(, ) __VA_ARGS__)
+#define WF_DECLARE_(kind, name, Type, member, ...)                                             \
+  WF_MEMBER_LINE_(member, wfD.kind(name, &WfSelf::member) __VA_OPT__(.__VA_ARGS__))            \
+  static_assert(::wf::kHasCodec<Type>, "no field codec reads or writes the type of " #member); \
+  Type member
+
+// An operation content, messages and scripted runs may call by name; goes beside the function.
+// WF_OP_SIG picks one of overloaded functions: WF_OP_SIG(play, void(float)).
+#define WF_OP(member) WF_OP_AS(#member, member)
+#define WF_OP_AS(name, member)                           \
+  WF_MEMBER_LINE_(member, wfD.op(name, &WfSelf::member)) \
+  static_assert(true)
+#define WF_OP_SIG(member, Sig)                                                                    \
+  WF_MEMBER_LINE_(                                                                                \
+      member, wfD.op(#member, static_cast<typename ::wf::reflect::MemberFnOf<WfSelf, Sig>::type>( \
+                                  &WfSelf::member)))                                              \
+  static_assert(true)
+
 // ---- the registry of component classes -------------------------------------------------------
 
 class ClassRegistry {
  public:
   static ClassRegistry& global();
 
-  // T needs `static constexpr std::string_view kClassName` and `static void
-  // describe(Describe<T>&)`.
+  // T declares its class name and members with the WF_ macros above.
   template <class T>
   const ClassInfo& add() {
     if (const ClassInfo* existing = find(T::kClassName)) return *existing;
@@ -403,8 +538,7 @@ class ClassRegistry {
     info->hasLateUpdate = !std::is_same_v<decltype(&T::onLateUpdate), Base>;
     info->hasPhysicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), Base>;
     info->hasGui = !std::is_same_v<decltype(&T::onGui), Base>;
-    Describe<T> d(*info);
-    T::describe(d);
+    ClassAccess::describe<T>(*info);
     return insert(std::move(info));
   }
 
