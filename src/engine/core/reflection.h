@@ -20,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -69,6 +70,8 @@ struct ClassInfo {
   const void* typeKey = nullptr;
   int executionOrder = 0;
   std::function<std::unique_ptr<Component>()> create;
+  // True for a component of this class or one derived from it.
+  bool (*isInstance)(Component&) = nullptr;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   bool hasUpdate = false;
@@ -148,17 +151,17 @@ struct FieldCodec<ObjectHandle> {
   static Json write(const ObjectHandle& v);
 };
 
+// The referenced class is looked up among the registered ones when content is read, so a field
+// may hold a handle to a class its header only declares.
 bool readComponentRef(const Json& j, SlotId& out, ReadContext& ctx, const FieldInfo& f,
-                      const void* typeKey, std::string_view className,
-                      Component* (*pick)(SceneObject&));
+                      const void* typeKey);
 Json writeComponentRef(SlotId id);
 
 template <class T>
 struct FieldCodec<Handle<T>> {
   static bool read(const Json& j, Handle<T>& out, ReadContext& ctx, const FieldInfo& f) {
     SlotId id;
-    bool ok = readComponentRef(j, id, ctx, f, typeKeyOf<T>(), T::kClassName,
-                               [](SceneObject& o) -> Component* { return o.getComponent<T>(); });
+    bool ok = readComponentRef(j, id, ctx, f, typeKeyOf<T>());
     out = Handle<T>(id);
     return ok;
   }
@@ -200,6 +203,24 @@ struct FieldCodec<std::vector<T>> {
     for (const auto& item : v)
       a.push_back(FieldCodec<T>::write(item));
     return a;
+  }
+};
+
+// Empty is null; otherwise the value as its own codec writes it.
+template <class T>
+struct FieldCodec<std::optional<T>> {
+  static bool read(const Json& j, std::optional<T>& out, ReadContext& ctx, const FieldInfo& f) {
+    if (j.is_null()) {
+      out.reset();
+      return true;
+    }
+    T value{};
+    if (!FieldCodec<T>::read(j, value, ctx, f)) return false;
+    out = std::move(value);
+    return true;
+  }
+  static Json write(const std::optional<T>& v) {
+    return v ? FieldCodec<T>::write(*v) : Json(nullptr);
   }
 };
 
@@ -408,6 +429,8 @@ struct HasCodec {
 template <class F>
 struct HasCodec<std::vector<F>> : HasCodec<F> {};
 template <class F>
+struct HasCodec<std::optional<F>> : HasCodec<F> {};
+template <class F>
 inline constexpr bool kHasCodec = HasCodec<F>::value;
 
 namespace reflect {
@@ -533,6 +556,7 @@ class ClassRegistry {
     info->name = std::string(T::kClassName);
     info->typeKey = typeKeyOf<T>();
     info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    info->isInstance = [](Component& c) { return componentCast<T>(&c) != nullptr; };
     using Base = void (Component::*)();
     info->hasUpdate = !std::is_same_v<decltype(&T::onUpdate), Base>;
     info->hasLateUpdate = !std::is_same_v<decltype(&T::onLateUpdate), Base>;
@@ -543,6 +567,7 @@ class ClassRegistry {
   }
 
   const ClassInfo* find(std::string_view name) const;
+  const ClassInfo* findByKey(const void* typeKey) const;
   template <class T>
   const ClassInfo& of() {
     return add<T>();

@@ -12,14 +12,6 @@ LiveList<SkinnedMeshRenderer>& liveRenderers() {
 
 }  // namespace
 
-void SkinnedMeshRenderer::describe(Describe<SkinnedMeshRenderer>& d) {
-  d.field("model", &SkinnedMeshRenderer::model);
-  d.field("materials", &SkinnedMeshRenderer::materials);
-  d.field("castShadows", &SkinnedMeshRenderer::castShadows);
-  d.field("receiveShadows", &SkinnedMeshRenderer::receiveShadows);
-  d.field("rootBone", &SkinnedMeshRenderer::rootBone);
-}
-
 std::vector<SkinnedMeshRenderer*> SkinnedMeshRenderer::allRenderers() {
   return liveRenderers().live();
 }

@@ -15,17 +15,17 @@ namespace wf {
 
 class SkinnedMeshRenderer : public Component {
  public:
-  static constexpr std::string_view kClassName = "SkinnedMeshRenderer";
+  WF_COMPONENT(SkinnedMeshRenderer);
   // A palette larger than this is refused at load: the shaders keep it in one uniform array.
   static constexpr int kMaxJoints = 64;
 
-  ModelRef model;
-  std::vector<Material> materials;  // one per model part; the last repeats
-  bool castShadows = true;
-  bool receiveShadows = true;
-  ObjectHandle rootBone;  // the skeleton's top bone object; bones are found below it by name
+  WF_FIELD(ModelRef, model);
+  WF_FIELD(std::vector<Material>, materials);  // one per model part; the last repeats
+  WF_FIELD(bool, castShadows) = true;
+  WF_FIELD(bool, receiveShadows) = true;
+  WF_FIELD(ObjectHandle,
+           rootBone);  // the skeleton's top bone object; bones are found below it by name
 
-  static void describe(Describe<SkinnedMeshRenderer>& d);
   static std::vector<SkinnedMeshRenderer*> allRenderers();
 
   // Column-major 4x4 matrices, one per joint of the model's skin, that carry a vertex from the
