@@ -20,13 +20,12 @@ namespace {
 // Counts what the physics hooks bring.
 class Recorder : public Component {
  public:
-  static constexpr std::string_view kClassName = "TestPhysicsRecorder";
+  WF_COMPONENT_AS(Recorder, "TestPhysicsRecorder");
   int triggerEnter = 0, triggerStay = 0, triggerExit = 0;
   int contactEnter = 0, contactStay = 0, contactExit = 0;
   Contact lastContact;
   ObjectHandle lastOther;
 
-  static void describe(Describe<Recorder>&) {}
   void onTriggerEnter(Collider& other) override {
     ++triggerEnter;
     lastOther = other.object().handle();
@@ -44,9 +43,8 @@ class Recorder : public Component {
 // Slides its object along x each physics step, like a moving platform.
 class Slider : public Component {
  public:
-  static constexpr std::string_view kClassName = "TestPhysicsSlider";
+  WF_COMPONENT_AS(Slider, "TestPhysicsSlider");
   float speed = 1;
-  static void describe(Describe<Slider>&) {}
   void onPhysicsStep() override { transform().translate({speed * fixedDeltaTime(), 0, 0}); }
 };
 
