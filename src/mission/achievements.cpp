@@ -51,15 +51,6 @@ Json FieldCodec<Achivements>::write(const Achivements& v) {
 
 // ---- CustomAchivements -------------------------------------------------------------------------
 
-void CustomAchivements::describe(Describe<CustomAchivements>& d) {
-  d.field("achivementImage", &CustomAchivements::achivementImage);
-  d.field("achivementText", &CustomAchivements::achivementText);
-  d.field("achivements", &CustomAchivements::achivements);
-  d.op("showAchivement", &CustomAchivements::showAchivement);
-  d.op("DeactiveAch", &CustomAchivements::DeactiveAch);
-  d.op("delayedAchivementHide", &CustomAchivements::delayedAchivementHide);
-}
-
 void CustomAchivements::onCreate() {
   claimInstance(customAchivements, *this, true);
 }
@@ -94,11 +85,6 @@ void CustomAchivements::DeactiveAch() {
 
 // ---- TotalTime ---------------------------------------------------------------------------------
 
-void TotalTime::describe(Describe<TotalTime>& d) {
-  d.state("playedTime", &TotalTime::playedTime);
-  d.field("timeDisplay", &TotalTime::timeDisplay);
-}
-
 void TotalTime::onStart() {
   playedTime = 0;
 }
@@ -112,14 +98,6 @@ void TotalTime::onUpdate() {
 }
 
 // ---- TimerScript -------------------------------------------------------------------------------
-
-void TimerScript::describe(Describe<TimerScript>& d) {
-  d.field("timerText", &TimerScript::timerText);
-  d.field("time", &TimerScript::time).atLeast(0);
-  d.state("stopTimer", &TimerScript::stopTimer);
-  d.state("stopSpinner", &TimerScript::stopSpinner);
-  d.op("StartCoundownTimer", &TimerScript::StartCoundownTimer);
-}
 
 void TimerScript::onStart() {
   startRoutine("StartCoundownTimer", StartCoundownTimer());

@@ -9,17 +9,12 @@ namespace wf {
 
 class PlaceholderEnemy : public Component {
  public:
-  static constexpr std::string_view kClassName = "PlaceholderEnemy";
-  EventList onDie;
-  bool dead = false;
-
-  static void describe(Describe<PlaceholderEnemy>& d) {
-    d.field("onDie", &PlaceholderEnemy::onDie);
-    d.state("dead", &PlaceholderEnemy::dead);
-    d.op("Die", &PlaceholderEnemy::Die);
-  }
+  WF_COMPONENT(PlaceholderEnemy);
+  WF_FIELD(EventList, onDie);
+  WF_STATE(bool, dead) = false;
 
   // Only the first death counts, as with a real enemy's hit points first reaching 0.
+  WF_OP(Die);
   void Die() {
     if (dead) return;
     dead = true;

@@ -6,19 +6,6 @@
 
 namespace wf {
 
-void StoreScriptHandler::describe(Describe<StoreScriptHandler>& d) {
-  d.state("totalEarnedCoins", &StoreScriptHandler::totalEarnedCoins);
-  d.field("rewardPerLevels", &StoreScriptHandler::rewardPerLevels).atLeast(0);
-  // One price per store product: guns 0-2, damage 2x/4x, hit points 2x/4x, arrows 10/15/20.
-  d.field("costOfProduct", &StoreScriptHandler::costOfProduct).count(10).atLeast(0);
-  d.op("getTotalEarnedCoins", &StoreScriptHandler::getTotalEarnedCoins);
-  d.op("setTotalEarnedCoins", &StoreScriptHandler::setTotalEarnedCoins);
-  d.op("firstTimeComing", &StoreScriptHandler::firstTimeComing);
-  d.op("getRewardOfLevel", &StoreScriptHandler::getRewardOfLevel);
-  d.op("returnCostOfProduct", &StoreScriptHandler::returnCostOfProduct);
-  d.op("buyCurrentProduct", &StoreScriptHandler::buyCurrentProduct);
-}
-
 void StoreScriptHandler::onCreate() {
   claimInstance(storeScript, *this, true);
 }
