@@ -25,84 +25,6 @@ Input& controls() {
 
 // ---- InputControl ----------------------------------------------------------------------------
 
-void InputControl::describe(Describe<InputControl>& d) {
-  // Runs before everything that reads it, so all readers see this frame's controls.
-  d.order(-100);
-#define WF_IC_STATE(name) d.state(#name, &InputControl::name)
-  WF_IC_STATE(fireHold);
-  WF_IC_STATE(firePress);
-  WF_IC_STATE(zoomHold);
-  WF_IC_STATE(zoomPress);
-  WF_IC_STATE(reloadPress);
-  WF_IC_STATE(fireModePress);
-  WF_IC_STATE(jumpHold);
-  WF_IC_STATE(jumpPress);
-  WF_IC_STATE(crouchHold);
-  WF_IC_STATE(proneHold);
-  WF_IC_STATE(sprintHold);
-  WF_IC_STATE(leanLeftHold);
-  WF_IC_STATE(leanRightHold);
-  WF_IC_STATE(useHold);
-  WF_IC_STATE(usePress);
-  WF_IC_STATE(usePressUp);
-  WF_IC_STATE(toggleCameraHold);
-  WF_IC_STATE(toggleCameraDown);
-  WF_IC_STATE(grenadeHold);
-  WF_IC_STATE(meleePress);
-  WF_IC_STATE(flashlightPress);
-  WF_IC_STATE(holsterPress);
-  WF_IC_STATE(dropPress);
-  WF_IC_STATE(bulletTimePress);
-  WF_IC_STATE(deadzonePress);
-  WF_IC_STATE(helpPress);
-  WF_IC_STATE(menuPress);
-  WF_IC_STATE(pausePress);
-  WF_IC_STATE(selectNextPress);
-  WF_IC_STATE(selectPrevPress);
-  WF_IC_STATE(selectGrenPress);
-  WF_IC_STATE(selectWeap1Press);
-  WF_IC_STATE(selectWeap2Press);
-  WF_IC_STATE(selectWeap3Press);
-  WF_IC_STATE(selectWeap4Press);
-  WF_IC_STATE(selectWeap5Press);
-  WF_IC_STATE(selectWeap6Press);
-  WF_IC_STATE(selectWeap7Press);
-  WF_IC_STATE(selectWeap8Press);
-  WF_IC_STATE(selectWeap9Press);
-  WF_IC_STATE(selectWeap0Press);
-  WF_IC_STATE(leftHold);
-  WF_IC_STATE(rightHold);
-  WF_IC_STATE(forwardHold);
-  WF_IC_STATE(backHold);
-  WF_IC_STATE(moveXButton);
-  WF_IC_STATE(moveYButton);
-  WF_IC_STATE(moveInput);
-  WF_IC_STATE(lookInput);
-  WF_IC_STATE(moveX);
-  WF_IC_STATE(moveY);
-  WF_IC_STATE(lookX);
-  WF_IC_STATE(lookY);
-  WF_IC_STATE(mouseWheel);
-  WF_IC_STATE(xboxDpadLeftHold);
-  WF_IC_STATE(xboxDpadRightHold);
-  WF_IC_STATE(xboxDpadUpHold);
-  WF_IC_STATE(xboxDpadDownHold);
-  WF_IC_STATE(xboxDpadLeftPress);
-  WF_IC_STATE(xboxDpadRightPress);
-  WF_IC_STATE(xboxDpadUpPress);
-  WF_IC_STATE(xboxDpadDownPress);
-  WF_IC_STATE(xbdpLstate);
-  WF_IC_STATE(xbdpRstate);
-  WF_IC_STATE(xbdpUstate);
-  WF_IC_STATE(xbdpDstate);
-  WF_IC_STATE(moveHold);
-  WF_IC_STATE(movePress);
-  WF_IC_STATE(throwHold);
-#undef WF_IC_STATE
-  d.field("deadzone", &InputControl::deadzone).range(0, 0.99);
-  d.state("FPSPlayerComponent", &InputControl::FPSPlayerComponent);
-}
-
 void InputControl::onCreate() {
   if (FPSPlayer* p = getComponent<FPSPlayer>()) FPSPlayerComponent = Handle<FPSPlayer>(*p);
 }
@@ -265,35 +187,6 @@ void InputControl::onUpdate() {
 }
 
 // ---- SmoothMouseLook -------------------------------------------------------------------------
-
-void SmoothMouseLook::describe(Describe<SmoothMouseLook>& d) {
-  d.order(-50);
-  d.field("sensitivity", &SmoothMouseLook::sensitivity).atLeast(0);
-  d.state("sensitivityAmt", &SmoothMouseLook::sensitivityAmt);
-  d.field("minimumX", &SmoothMouseLook::minimumX);
-  d.field("maximumX", &SmoothMouseLook::maximumX);
-  d.field("minimumY", &SmoothMouseLook::minimumY);
-  d.field("maximumY", &SmoothMouseLook::maximumY);
-  d.state("rotationX", &SmoothMouseLook::rotationX);
-  d.state("rotationY", &SmoothMouseLook::rotationY);
-  d.state("xQuaternion", &SmoothMouseLook::xQuaternion);
-  d.state("yQuaternion", &SmoothMouseLook::yQuaternion);
-  d.state("inputY", &SmoothMouseLook::inputY);
-  d.state("horizontalDelta", &SmoothMouseLook::horizontalDelta);
-  d.field("smoothSpeed", &SmoothMouseLook::smoothSpeed);
-  d.state("playerMovedTime", &SmoothMouseLook::playerMovedTime);
-  d.state("originalRotation", &SmoothMouseLook::originalRotation);
-  d.state("recoilX", &SmoothMouseLook::recoilX);
-  d.state("recoilY", &SmoothMouseLook::recoilY);
-  d.state("dzAiming", &SmoothMouseLook::dzAiming);
-  d.field("invertVerticalLook", &SmoothMouseLook::invertVerticalLook);
-  d.state("thirdPerson", &SmoothMouseLook::thirdPerson);
-  d.field("tpIdleCamRotate", &SmoothMouseLook::tpIdleCamRotate);
-  d.state("InputComponent", &SmoothMouseLook::InputComponent);
-  d.state("playerObj", &SmoothMouseLook::playerObj);
-  d.state("FPSPlayerComponent", &SmoothMouseLook::FPSPlayerComponent);
-  d.state("myTransform", &SmoothMouseLook::myTransform);
-}
 
 float SmoothMouseLook::ClampAngle(float angle, float min, float max) {
   return std::clamp(std::fmod(angle, 360.0f), min, max);

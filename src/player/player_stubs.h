@@ -10,111 +10,107 @@ namespace wf {
 // Aiming and view bob, on the player object.
 class Ironsights : public Component {
  public:
-  static constexpr std::string_view kClassName = "Ironsights";
+  WF_COMPONENT(Ironsights);
   enum ZoomMode { kHold = 0, kToggle = 1, kBoth = 2 };
-  int zoomMode = kBoth;
-  bool reloading = false;
-  bool dzAiming = false;
-  float zoomSensitivity = 0.5f;
-  ObjectHandle WeaponPivotComponent;  // the object carrying the WeaponPivot
-
-  static void describe(Describe<Ironsights>& d);
+  WF_FIELD(int, zoomMode, range(0, 2)) = kBoth;
+  WF_STATE(bool, reloading) = false;
+  WF_STATE(bool, dzAiming) = false;
+  WF_FIELD(float, zoomSensitivity) = 0.5f;
+  WF_FIELD(ObjectHandle, WeaponPivotComponent);  // the object carrying the WeaponPivot
 };
 
 // Camera modes, on the main camera. Until the camera issue lands it only keeps the camera's
 // parent at the player's eye, so the look, the use ray and the target marker start from there.
 class CameraControl : public Component {
  public:
-  static constexpr std::string_view kClassName = "CameraControl";
-  ObjectHandle playerObj;
-  ObjectHandle weaponObj;
-  bool thirdPersonActive = false;
-  float zoomDistance = 0;
-  float currentDistance = 0;
-  float camSmoothSpeed = 0.075f;
+  WF_COMPONENT(CameraControl);
+  WF_ORDER(50);
+  WF_FIELD(ObjectHandle, playerObj);
+  WF_FIELD(ObjectHandle, weaponObj);
+  WF_STATE(bool, thirdPersonActive) = false;
+  WF_STATE(float, zoomDistance) = 0;
+  WF_STATE(float, currentDistance) = 0;
+  WF_FIELD(float, camSmoothSpeed) = 0.075f;
 
-  static void describe(Describe<CameraControl>& d);
   void onLateUpdate() override;
 };
 
 // The in-game options menu, on the camera's parent.
 class MainMenu : public Component {
  public:
-  static constexpr std::string_view kClassName = "MainMenu";
-  bool useMainMenu = true;
-  static void describe(Describe<MainMenu>& d);
+  WF_COMPONENT(MainMenu);
+  WF_FIELD(bool, useMainMenu) = true;
 };
 
 class DragRigidbody : public Component {
  public:
-  static constexpr std::string_view kClassName = "DragRigidbody";
-  float reachDistance = 2.5f;
-  static void describe(Describe<DragRigidbody>& d);
+  WF_COMPONENT(DragRigidbody);
+  WF_FIELD(float, reachDistance) = 2.5f;
 };
 
 class WeaponPivot : public Component {
  public:
-  static constexpr std::string_view kClassName = "WeaponPivot";
-  bool deadzoneZooming = false;
-  bool deadzoneLooking = false;
-  bool swayLeadingMode = false;
-  ObjectHandle childTransform;
-  int jumpAnims = 0;
-  int landAnims = 0;
+  WF_COMPONENT(WeaponPivot);
+  WF_FIELD(bool, deadzoneZooming) = false;
+  WF_FIELD(bool, deadzoneLooking) = false;
+  WF_FIELD(bool, swayLeadingMode) = false;
+  WF_FIELD(ObjectHandle, childTransform);
+  WF_STATE(int, jumpAnims) = 0;
+  WF_STATE(int, landAnims) = 0;
 
-  static void describe(Describe<WeaponPivot>& d);
+  WF_OP(PlayJumpAnim);
   void PlayJumpAnim() { ++jumpAnims; }
+  WF_OP(PlayLandAnim);
   void PlayLandAnim() { ++landAnims; }
 };
 
 class GunSway : public Component {
  public:
-  static constexpr std::string_view kClassName = "GunSway";
-  float swayAmount = 1;
-  static void describe(Describe<GunSway>& d);
+  WF_COMPONENT(GunSway);
+  WF_FIELD(float, swayAmount) = 1;
 };
 
 // Footstep sounds, on the camera's parent; the walker writes the ground under the player here.
 class Footsteps : public Component {
  public:
-  static constexpr std::string_view kClassName = "Footsteps";
-  SoundRef dirtLand, metalLand, woodLand, waterLand, stoneLand;
-  std::string materialType;
-  bool onTerrain = false;
-  float volumeAmt = 1;
-
-  static void describe(Describe<Footsteps>& d);
+  WF_COMPONENT(Footsteps);
+  WF_FIELD(SoundRef, dirtLand);
+  WF_FIELD(SoundRef, metalLand);
+  WF_FIELD(SoundRef, woodLand);
+  WF_FIELD(SoundRef, waterLand);
+  WF_FIELD(SoundRef, stoneLand);
+  WF_STATE(std::string, materialType);
+  WF_STATE(bool, onTerrain) = false;
+  WF_FIELD(float, volumeAmt) = 1;
 };
 
 class PlayerCharacter : public Component {
  public:
-  static constexpr std::string_view kClassName = "PlayerCharacter";
-  bool fpBodyActive = true;
-  static void describe(Describe<PlayerCharacter>& d);
+  WF_COMPONENT(PlayerCharacter);
+  WF_FIELD(bool, fpBodyActive) = true;
 };
 
 // A kinematic platform travelling between two ends along z.
 class MovingPlatform : public Component {
  public:
-  static constexpr std::string_view kClassName = "MovingPlatform";
-  ObjectHandle pointA, pointB;
-  float speed = 1;
-  float direction = 1;
+  WF_COMPONENT(MovingPlatform);
+  WF_FIELD(ObjectHandle, pointA);
+  WF_FIELD(ObjectHandle, pointB);
+  WF_FIELD(float, speed, atLeast(0)) = 1;
+  WF_STATE(float, direction) = 1;
 
-  static void describe(Describe<MovingPlatform>& d);
   void onPhysicsStep() override;
 };
 
 // A kinematic lift travelling from its start up to pointB and back, on y.
 class MovingElevator : public Component {
  public:
-  static constexpr std::string_view kClassName = "MovingElevator";
-  ObjectHandle pointB;
-  Vec3 pointA;
-  float speed = 1;
-  float direction = 1;
+  WF_COMPONENT(MovingElevator);
+  WF_FIELD(ObjectHandle, pointB);
+  WF_STATE(Vec3, pointA);
+  WF_FIELD(float, speed, atLeast(0)) = 1;
+  WF_STATE(float, direction) = 1;
 
-  static void describe(Describe<MovingElevator>& d);
   void onStart() override;
   void onPhysicsStep() override;
 };

@@ -11,15 +11,6 @@
 
 namespace wf {
 
-void PlayerTestbed::describe(Describe<PlayerTestbed>& d) {
-  d.field("playerRig", &PlayerTestbed::playerRig);
-  d.field("allowBulletTime", &PlayerTestbed::allowBulletTime);
-  d.state("player", &PlayerTestbed::player);
-  d.op("placePlayerAt", &PlayerTestbed::placePlayerAt);
-  d.op("placePlayerFar", &PlayerTestbed::placePlayerFar);
-  d.op("setZoomMode", &PlayerTestbed::setZoomMode);
-}
-
 void PlayerTestbed::onStart() {
   if (playerRig.empty()) return;
   ObjectHandle root =
@@ -62,14 +53,6 @@ void PlayerTestbed::placePlayerFar(float distance) {
 void PlayerTestbed::setZoomMode(int mode) {
   SceneObject* p = player.get();
   if (auto* sights = p ? p->getComponent<Ironsights>() : nullptr) sights->zoomMode = mode;
-}
-
-void TestbedUsable::describe(Describe<TestbedUsable>& d) {
-  d.state("pickUps", &TestbedUsable::pickUps);
-  d.state("activations", &TestbedUsable::activations);
-  d.state("lastUser", &TestbedUsable::lastUser);
-  d.op("PickUpItem", &TestbedUsable::PickUpItem);
-  d.op("ActivateObject", &TestbedUsable::ActivateObject);
 }
 
 void TestbedUsable::PickUpItem(ObjectHandle user) {
