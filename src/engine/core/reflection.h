@@ -348,12 +348,6 @@ class Describe {
  public:
   explicit Describe(ClassInfo& info) : info_(info) {}
 
-  // Execution order among classes for every per-frame hook; lower runs first.
-  Describe& order(int executionOrder) {
-    info_.executionOrder = executionOrder;
-    return *this;
-  }
-
   // Members of a base class describe into the derived class's list.
   template <class F, class U>
   FieldBuilder<T> field(std::string name, F U::*member) {
@@ -466,7 +460,9 @@ struct ClassAccess {
     }
     Describe<T> d(info);
     members<T>(d);
-    if constexpr (requires { T::describe(d); }) T::describe(d);
+    static_assert(
+        !requires { T::describe(d); },
+        "declare members beside them with WF_FIELD, WF_STATE and WF_OP, not in describe");
   }
 
  private:
