@@ -45,11 +45,4 @@ void DemoSurvivor::onUpdate() {
   }
 }
 
-void registerDemoComponents() {
-  auto& r = ClassRegistry::global();
-  r.add<DemoSpinner>();
-  r.add<DemoDirector>();
-  r.add<DemoSurvivor>();
-}
-
 }  // namespace wf

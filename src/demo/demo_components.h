@@ -49,6 +49,4 @@ class DemoSurvivor : public Component {
   void onUpdate() override;
 };
 
-void registerDemoComponents();
-
 }  // namespace wf

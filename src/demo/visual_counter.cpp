@@ -15,8 +15,4 @@ void VisualCounter::onUpdate() {
   }
 }
 
-void registerVisualCounter() {
-  ClassRegistry::global().add<VisualCounter>();
-}
-
 }  // namespace wf

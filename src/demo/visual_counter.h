@@ -21,6 +21,4 @@ class VisualCounter : public Component {
   void onUpdate() override;
 };
 
-void registerVisualCounter();
-
 }  // namespace wf

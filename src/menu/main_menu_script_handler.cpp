@@ -8,6 +8,7 @@
 #include "engine/prefs/active_prefs.h"
 #include "menu/sound_manager.h"
 #include "mission/achievements.h"
+#include "progress/pref_keys.h"
 #include "progress/store_script_handler.h"
 
 namespace wf {
@@ -226,11 +227,6 @@ void MainMenuScriptHandler::openAchievementLocks(int n) {
     if (Image* lock = AchieveLockImages[static_cast<std::size_t>(i)].get())
       lock->object().setActive(false);
   }
-}
-
-void registerMenuComponents() {
-  registerSoundComponents();
-  ClassRegistry::global().add<MainMenuScriptHandler>();
 }
 
 }  // namespace wf

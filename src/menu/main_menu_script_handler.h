@@ -109,6 +109,4 @@ class MainMenuScriptHandler : public Component {
   void openAchievementLocks(int n);
 };
 
-void registerMenuComponents();
-
 }  // namespace wf

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/prefs/active_prefs.h"
+#include "progress/pref_keys.h"
 #include "progress/store_script_handler.h"
 
 namespace wf {
@@ -90,10 +91,6 @@ void SoundManager::sfxVolume() {
 void SoundManager::setListenerVolume(float volume) {
   listenerVolume = volume;
   AudioListener::setVolume(volume);
-}
-
-void registerSoundComponents() {
-  ClassRegistry::global().add<SoundManager>();
 }
 
 }  // namespace wf

@@ -60,6 +60,4 @@ class SoundManager : public Component {
   void setListenerVolume(float volume);
 };
 
-void registerSoundComponents();
-
 }  // namespace wf

@@ -8,6 +8,7 @@
 #include "engine/prefs/active_prefs.h"
 #include "menu/main_menu_script_handler.h"
 #include "mission/gameplay_script_handler.h"
+#include "progress/pref_keys.h"
 #include "progress/store_script_handler.h"
 
 namespace wf {
@@ -129,13 +130,6 @@ void TimerScript::onLateUpdate() {
     gsh->levelFail_CompleteStatusEvent(false);
     object().setActive(false);
   }
-}
-
-void registerAchievementComponents() {
-  auto& r = ClassRegistry::global();
-  r.add<CustomAchivements>();
-  r.add<TotalTime>();
-  r.add<TimerScript>();
 }
 
 }  // namespace wf

@@ -74,6 +74,4 @@ class TimerScript : public Component {
   Routine StartCoundownTimer();
 };
 
-void registerAchievementComponents();
-
 }  // namespace wf

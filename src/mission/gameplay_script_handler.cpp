@@ -1,5 +1,7 @@
 #include "mission/gameplay_script_handler.h"
 
+#include "ads/ad_requests.h"
+#include "combat/enemies.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
@@ -8,7 +10,7 @@
 #include "menu/sound_manager.h"
 #include "mission/achievements.h"
 #include "mission/level_model_handler.h"
-#include "mission/placeholder_enemy.h"
+#include "progress/pref_keys.h"
 #include "progress/store_script_handler.h"
 
 namespace wf {
@@ -278,8 +280,8 @@ void GameplayScript_Handler::levelFailedDialoug() {
 void GameplayScript_Handler::showAds() {
   if (displayAdOnce) return;
   displayAdOnce = true;
-  // The interstitial itself comes with the ad manager; the request is counted once per run.
-  log::info("GameplayScript_Handler: interstitial requested");
+  // The request is counted once per run.
+  requestInterstitial("GameplayScript_Handler");
 }
 
 void GameplayScript_Handler::HandleonRewardedVideoViewedSuccessfull() {
@@ -292,14 +294,6 @@ void GameplayScript_Handler::HandleonRewardedVideoViewedSuccessfull() {
   startRoutine(timer->StartCoundownTimer());
   show(rewardedAd, false);
   if (Image* spinner = spinnerImage.get()) spinner->fillAmount = 0;
-}
-
-void registerMissionComponents() {
-  registerAchievementComponents();
-  auto& r = ClassRegistry::global();
-  r.add<LevelModel_Handler>();
-  r.add<GameplayScript_Handler>();
-  r.add<PlaceholderEnemy>();
 }
 
 }  // namespace wf

@@ -110,6 +110,5 @@ class GameplayScript_Handler : public Component {
 };
 
 // Every component of the mission flow.
-void registerMissionComponents();
 
 }  // namespace wf

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "combat/combat_stubs.h"
+#include "combat/effects.h"
+#include "combat/enemies.h"
+#include "combat/npc_registry.h"
+#include "combat/weapons.h"
 #include "engine/audio/audio_components.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -13,10 +16,14 @@
 #include "engine/prefs/active_prefs.h"
 #include "engine/ui/widgets.h"
 #include "mission/gameplay_script_handler.h"
+#include "player/aiming.h"
+#include "player/camera_control.h"
 #include "player/fps_walker.h"
 #include "player/input_control.h"
+#include "player/options_menu.h"
 #include "player/player_hud.h"
-#include "player/player_stubs.h"
+#include "player/weapon_motion.h"
+#include "progress/pref_keys.h"
 
 namespace wf {
 
@@ -177,7 +184,7 @@ void FPSPlayer::onCreate() {
   for (SceneObject* o : {thirstUiObj.get(), thirstUiObjShadow.get()})
     if (o) o->setActive(usePlayerThirst);
   // 13. wave read-outs only in the wave game type
-  bool waves = prefs().getInt("Game Type", 0) == 2;
+  bool waves = prefs().getInt(pref_keys::kGameType, 0) == 2;
   for (SceneObject* o :
        {waveUiObj.get(), waveUiObjShadow.get(), warmupUiObj.get(), warmupUiObjShadow.get()})
     if (o) o->setActive(waves);

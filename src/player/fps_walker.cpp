@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "combat/combat_stubs.h"
+#include "combat/weapons.h"
 #include "engine/animation/animator_component.h"
 #include "engine/audio/audio_components.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/physics/physics_system.h"
+#include "player/aiming.h"
+#include "player/body.h"
+#include "player/camera_control.h"
+#include "player/environment.h"
+#include "player/footsteps.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
-#include "player/player_stubs.h"
+#include "player/weapon_motion.h"
 
 namespace wf {
 namespace {
@@ -822,41 +827,6 @@ void WorldRecenter::onLateUpdate() {
   if (timeScale() <= 0) return;
   // Moves every root but the screen overlays, bodies, agents and particles with them.
   Physics::shiftOrigin(Vec3{} - p, layerBit(14));
-}
-
-// ---- WaterZone -------------------------------------------------------------------------------
-
-static FPSRigidBodyWalker* walkerOf(Collider& other) {
-  for (SceneObject* o = &other.object(); o; o = o->transform().parent()) {
-    if (auto* w = o->getComponent<FPSRigidBodyWalker>()) return w;
-  }
-  return nullptr;
-}
-
-void WaterZone::onTriggerEnter(Collider& other) {
-  if (FPSRigidBodyWalker* w = walkerOf(other)) {
-    if (!w->inWater) w->swimStartTime = static_cast<float>(time().time);
-    w->inWater = true;
-    w->swimming = true;
-    w->falling = false;
-  }
-}
-
-void WaterZone::onTriggerStay(Collider& other) {
-  onTriggerEnter(other);
-}
-
-void WaterZone::onTriggerExit(Collider& other) {
-  if (FPSRigidBodyWalker* w = walkerOf(other)) {
-    w->inWater = w->swimming = w->holdingBreath = w->belowWater = false;
-  }
-}
-
-void registerWalkerComponents() {
-  auto& r = ClassRegistry::global();
-  r.add<FPSRigidBodyWalker>();
-  r.add<WorldRecenter>();
-  r.add<WaterZone>();
 }
 
 }  // namespace wf

@@ -1,6 +1,6 @@
 // Locomotion: FPSRigidBodyWalker drives the player's physics body from the input mapping (walk,
 // sprint on stamina, crouch, prone, jump, lean, step up, falls, platforms); WorldRecenter shifts
-// the scene back toward the origin when the player strays far; WaterZone marks deep water.
+// the scene back toward the origin when the player strays far.
 #pragma once
 
 #include <vector>
@@ -261,16 +261,5 @@ class WorldRecenter : public Component {
 
   void onLateUpdate() override;
 };
-
-// Deep water: while the player's capsule is inside, the walker swims and falls land softly.
-class WaterZone : public Component {
- public:
-  WF_COMPONENT(WaterZone);
-  void onTriggerEnter(Collider& other) override;
-  void onTriggerStay(Collider& other) override;
-  void onTriggerExit(Collider& other) override;
-};
-
-void registerWalkerComponents();
 
 }  // namespace wf

@@ -8,8 +8,8 @@
 #include "engine/physics/physics_components.h"
 #include "engine/runtime/engine.h"
 #include "mission/gameplay_script_handler.h"
+#include "player/camera_control.h"
 #include "player/fps_player.h"
-#include "player/player_stubs.h"
 
 namespace wf {
 namespace {

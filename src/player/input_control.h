@@ -136,6 +136,4 @@ class SmoothMouseLook : public Component {
   static float ClampAngle(float angle, float min, float max);
 };
 
-void registerInputComponents();
-
 }  // namespace wf

@@ -5,10 +5,10 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/widgets.h"
+#include "player/camera_control.h"
 #include "player/fps_player.h"
 #include "player/fps_walker.h"
 #include "player/input_control.h"
-#include "player/player_stubs.h"
 
 namespace wf {
 namespace {
@@ -32,15 +32,6 @@ const char* const kControlsList =
     "mode\nH : holster weapon\nBackspace : drop weapon\nG : throw grenade\nBackslash : select "
     "grenade\nV : melee attack\nL : toggle flashlight (if weapon has one)\nT : enter bullet "
     "time\nZ : toggle deadzone aiming\nEsc or F2: Main Menu\nTab : Pause\n";
-
-FPSPlayer* playerThroughCamera(World& world) {
-  for (CameraControl* cam : world.findComponents<CameraControl>()) {
-    if (SceneObject* p = cam->playerObj.get()) {
-      if (auto* player = p->getComponent<FPSPlayer>()) return player;
-    }
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -238,17 +229,6 @@ Routine LevelLoadFade::DoFadeOut(float fadeLength) {
   requestLevelFail();
   co_await waitSeconds(2.5);
   if (SceneObject* overlay = LevelLoadFadeobj.get()) overlay->setActive(false);
-}
-
-// ---- LeanColliderDamage ----------------------------------------------------------------------
-
-void LeanColliderDamage::onStart() {
-  if (FPSPlayerComponent) return;
-  if (FPSPlayer* p = playerThroughCamera(world())) FPSPlayerComponent = Handle<FPSPlayer>(*p);
-}
-
-void LeanColliderDamage::ApplyDamage(float damage) {
-  if (FPSPlayer* p = FPSPlayerComponent.get()) p->ApplyDamage(damage, nullptr, false);
 }
 
 }  // namespace wf

@@ -1,5 +1,5 @@
 // The player's read-outs and overlays: health, hunger, thirst, ammunition and help texts, the red
-// damage flash, the level fade, and the lean collider that passes hits on to the player.
+// damage flash and the level fade.
 #pragma once
 
 #include "engine/core/reflection.h"
@@ -106,17 +106,6 @@ class LevelLoadFade : public Component {
   Routine DoFadeIn(float fadeLength);
   WF_OP(DoFadeOut);
   Routine DoFadeOut(float fadeLength);
-};
-
-// On the lean collider (layer 20): hits there are unblockable hits on the player.
-class LeanColliderDamage : public Component {
- public:
-  WF_COMPONENT(LeanColliderDamage);
-  WF_FIELD(Handle<FPSPlayer>, FPSPlayerComponent);
-
-  void onStart() override;
-  WF_OP(ApplyDamage);
-  void ApplyDamage(float damage);
 };
 
 // The read-out colour of a health value: red to 25, yellow to 40.

@@ -1,29 +1,40 @@
 #include "player/player_registration.h"
 
-#include "combat/combat_stubs.h"
 #include "engine/core/reflection.h"
+#include "player/aiming.h"
+#include "player/body.h"
+#include "player/camera_control.h"
+#include "player/dragging.h"
+#include "player/environment.h"
+#include "player/footsteps.h"
 #include "player/fps_player.h"
 #include "player/fps_walker.h"
 #include "player/input_control.h"
+#include "player/options_menu.h"
 #include "player/player_hud.h"
 #include "player/player_spawn.h"
-#include "player/player_stubs.h"
 #include "player/testbed.h"
+#include "player/weapon_motion.h"
 
 namespace wf {
 
-void registerInputComponents() {
-  auto& r = ClassRegistry::global();
-  r.add<InputControl>();
-  r.add<SmoothMouseLook>();
-}
-
 void registerPlayerComponents() {
   auto& r = ClassRegistry::global();
-  registerCombatStubs();
-  registerPlayerStubs();
-  registerInputComponents();
-  registerWalkerComponents();
+  r.add<Ironsights>();
+  r.add<CameraControl>();
+  r.add<MainMenu>();
+  r.add<DragRigidbody>();
+  r.add<WeaponPivot>();
+  r.add<GunSway>();
+  r.add<Footsteps>();
+  r.add<PlayerCharacter>();
+  r.add<WaterZone>();
+  r.add<MovingPlatform>();
+  r.add<MovingElevator>();
+  r.add<InputControl>();
+  r.add<SmoothMouseLook>();
+  r.add<FPSRigidBodyWalker>();
+  r.add<WorldRecenter>();
   r.add<FPSPlayer>();
   r.add<HealthText>();
   r.add<HungerText>();
@@ -32,9 +43,9 @@ void registerPlayerComponents() {
   r.add<HelpText>();
   r.add<PainFade>();
   r.add<LevelLoadFade>();
-  r.add<LeanColliderDamage>();
   r.add<PlayerSpawn>();
-  registerTestbedComponents();
+  r.add<PlayerTestbed>();
+  r.add<TestbedUsable>();
 }
 
 }  // namespace wf

@@ -6,8 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_components.h"
+#include "player/aiming.h"
 #include "player/fps_player.h"
-#include "player/player_stubs.h"
 
 namespace wf {
 
@@ -62,12 +62,6 @@ void TestbedUsable::PickUpItem(ObjectHandle user) {
 
 void TestbedUsable::ActivateObject() {
   ++activations;
-}
-
-void registerTestbedComponents() {
-  auto& r = ClassRegistry::global();
-  r.add<PlayerTestbed>();
-  r.add<TestbedUsable>();
 }
 
 }  // namespace wf

@@ -41,6 +41,4 @@ class TestbedUsable : public Component {
   void ActivateObject();
 };
 
-void registerTestbedComponents();
-
 }  // namespace wf

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/prefs/active_prefs.h"
+#include "progress/pref_keys.h"
 
 namespace wf {
 
@@ -51,10 +52,6 @@ bool StoreScriptHandler::buyCurrentProduct(int temp) {
     return false;
   }
   return costOfProduct[static_cast<std::size_t>(temp)] <= totalEarnedCoins;
-}
-
-void registerProgressComponents() {
-  ClassRegistry::global().add<StoreScriptHandler>();
 }
 
 }  // namespace wf

@@ -8,18 +8,6 @@
 
 namespace wf {
 
-// Keys of the saved progress, letter for letter as every part of the game writes them.
-namespace pref_keys {
-inline constexpr const char* kSelectedLevel = "SelectedLevel";
-inline constexpr const char* kTotalLevelsUnlocked = "TotalLevelsUnlocked";
-inline constexpr const char* kAchieve = "Achieve";
-inline constexpr const char* kComingFromGP = "ComingFromGP";
-inline constexpr const char* kTotalCoinsEarned = "TotalCoinsEarned";
-inline constexpr const char* kFirstTimeComing = "FirstTimeComing_1";
-inline constexpr const char* kVol = "Vol";
-inline constexpr const char* kSFXVol = "SFXVol";
-}  // namespace pref_keys
-
 // Wallet: lives for the whole run; the copy in every later main-menu load removes itself.
 class StoreScriptHandler : public Component {
  public:
@@ -45,7 +33,5 @@ class StoreScriptHandler : public Component {
   WF_OP(buyCurrentProduct);
   bool buyCurrentProduct(int temp);
 };
-
-void registerProgressComponents();
 
 }  // namespace wf

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "demo/demo_components.h"
-#include "demo/visual_counter.h"
+#include "combat/combat_registration.h"
+#include "demo/demo_registration.h"
 #include "engine/audio/audio_components.h"
 #include "engine/audio/audio_system.h"
 #include "engine/input/touch_controls.h"
@@ -15,14 +15,15 @@
 #include "engine/scene/scene_systems.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
-#include "menu/main_menu_script_handler.h"
-#include "mission/gameplay_script_handler.h"
+#include "menu/menu_registration.h"
+#include "mission/mission_registration.h"
 #include "player/player_registration.h"
-#include "progress/store_script_handler.h"
+#include "progress/progress_registration.h"
 
 namespace wf {
 
-void registerAllComponents() {
+void registerAll() {
+  // One line per folder; each folder lists its own classes.
   registerUiComponents();
   registerAudioComponents();
   registerSceneComponents();
@@ -30,10 +31,10 @@ void registerAllComponents() {
   registerPhysicsComponents();
   registerNavigationComponents();
   registerDemoComponents();
-  registerVisualCounter();
   registerProgressComponents();
   registerMenuComponents();
   registerMissionComponents();
+  registerCombatComponents();
   registerPlayerComponents();
 }
 

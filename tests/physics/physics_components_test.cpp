@@ -12,6 +12,7 @@
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/physics/physics_system.h"
+#include "registration/registration.h"
 #include "support/game_run.h"
 
 namespace wf {
@@ -328,7 +329,7 @@ TEST_F(PhysicsScene, RefusedShapesAreLoggedWithTheObjectPath) {
 }
 
 TEST(PhysicsContent, BadColliderFieldsAreContentErrorsNamingTheObject) {
-  registerPhysicsComponents();
+  registerAll();
   struct Case {
     const char* component;
     const char* fields;

@@ -1,10 +1,8 @@
-// Combat components the player hub reads before their own behaviour exists: the weapon inventory,
-// the selected weapon, impact effects, the NPC registry and the enemy brain. Each carries the
-// fields the player reads, at their defaults; the combat issues fill in what they do.
+// The player's weapons: the inventory on the weapon root and the selected weapon's firing,
+// blocking and reloading. Today they carry the fields the player hub reads, at their defaults.
 #pragma once
 
 #include <vector>
-
 #include "engine/core/reflection.h"
 
 namespace wf {
@@ -64,40 +62,5 @@ class PlayerWeapons : public Component {
   WF_STATE(bool, pullWeaponDelay) = false;
   WF_FIELD(ObjectHandle, playerObj);
 };
-
-class WeaponEffects : public Component {
- public:
-  WF_COMPONENT(WeaponEffects);
-  WF_FIELD(ObjectHandle, playerObj);
-};
-
-// The living NPCs of a level, on the object named "NPC Manager".
-class NPCRegistry : public Component {
- public:
-  WF_COMPONENT(NPCRegistry);
-  WF_FIELD(std::vector<ObjectHandle>, Npcs);
-  // The last point followers were sent to (kept so a move order shows in a dump).
-  WF_STATE(Vec3, lastMovePoint);
-  WF_STATE(int, moveOrders) = 0;
-
-  void MoveFolowingNpcs(Vec3 position);
-};
-
-// An NPC's brain; the player reads its faction and follow settings through the use ray.
-class AI : public Component {
- public:
-  WF_COMPONENT(AI);
-  WF_FIELD(int, factionNum) = 2;
-  WF_FIELD(bool, followOnUse) = false;
-  WF_STATE(bool, playerIsBehind) = false;
-  WF_FIELD(float,
-           hitPoints) = 100;  // stands in for the character's damage receiver until it exists
-  WF_STATE(int, commandsReceived) = 0;
-
-  WF_OP(CommandNPC);
-  void CommandNPC() { ++commandsReceived; }
-};
-
-void registerCombatStubs();
 
 }  // namespace wf

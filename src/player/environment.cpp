@@ -1,19 +1,40 @@
-#include "player/player_stubs.h"
+#include "player/environment.h"
 
+#include <algorithm>
 #include "engine/core/world.h"
 #include "engine/physics/physics_components.h"
 #include "player/fps_walker.h"
 
 namespace wf {
 
-void CameraControl::onLateUpdate() {
-  SceneObject* player = playerObj.get();
-  SceneObject* parent = transform().parent();
-  if (!player || !parent) return;
-  auto* walker = player->getComponent<FPSRigidBodyWalker>();
-  float eye = walker ? walker->midPos : 0.9f;
-  Vec3 lean = walker ? player->transform().right() * walker->leanPos : Vec3{};
-  parent->transform().setPosition(player->transform().position() + Vec3{0, eye, 0} + lean);
+namespace {
+
+FPSRigidBodyWalker* walkerOf(Collider& other) {
+  for (SceneObject* o = &other.object(); o; o = o->transform().parent()) {
+    if (auto* w = o->getComponent<FPSRigidBodyWalker>()) return w;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void WaterZone::onTriggerEnter(Collider& other) {
+  if (FPSRigidBodyWalker* w = walkerOf(other)) {
+    if (!w->inWater) w->swimStartTime = static_cast<float>(time().time);
+    w->inWater = true;
+    w->swimming = true;
+    w->falling = false;
+  }
+}
+
+void WaterZone::onTriggerStay(Collider& other) {
+  onTriggerEnter(other);
+}
+
+void WaterZone::onTriggerExit(Collider& other) {
+  if (FPSRigidBodyWalker* w = walkerOf(other)) {
+    w->inWater = w->swimming = w->holdingBreath = w->belowWater = false;
+  }
 }
 
 void MovingPlatform::onPhysicsStep() {
@@ -44,20 +65,6 @@ void MovingElevator::onPhysicsStep() {
   if (p.y <= pointA.y) direction = 1;
   p.y += direction * speed * fixedDeltaTime();
   body->movePosition(p);
-}
-
-void registerPlayerStubs() {
-  auto& r = ClassRegistry::global();
-  r.add<Ironsights>();
-  r.add<CameraControl>();
-  r.add<MainMenu>();
-  r.add<DragRigidbody>();
-  r.add<WeaponPivot>();
-  r.add<GunSway>();
-  r.add<Footsteps>();
-  r.add<PlayerCharacter>();
-  r.add<MovingPlatform>();
-  r.add<MovingElevator>();
 }
 
 }  // namespace wf
