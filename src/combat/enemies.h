@@ -13,8 +13,8 @@ class AI : public Component {
   WF_FIELD(int, factionNum) = 2;
   WF_FIELD(bool, followOnUse) = false;
   WF_STATE(bool, playerIsBehind) = false;
-  WF_FIELD(float,
-           hitPoints) = 100;  // stands in for the character's damage receiver until it exists
+  // Stands in for the character's damage receiver until it exists
+  WF_FIELD(float, hitPoints) = 100;
   WF_STATE(int, commandsReceived) = 0;
 
   WF_OP(CommandNPC);

@@ -3,11 +3,10 @@
 #pragma once
 
 #include <vector>
+
 #include "engine/core/reflection.h"
 
 namespace wf {
-
-class WeaponBehavior;
 
 // The selected weapon: firing, blocking, reloading and the crosshair wishes the player reads.
 class WeaponBehavior : public Component {

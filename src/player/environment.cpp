@@ -1,6 +1,7 @@
 #include "player/environment.h"
 
 #include <algorithm>
+
 #include "engine/core/world.h"
 #include "engine/physics/physics_components.h"
 #include "player/fps_walker.h"

@@ -32,8 +32,8 @@ class FPSRigidBodyWalker : public Component {
   WF_STATE(Handle<InputControl>, InputComponent);
   WF_STATE(Handle<Footsteps>, FootstepsComponent);
   WF_STATE(Handle<CameraControl>, CameraControlComponent);
-  WF_FIELD(Handle<Animator>,
-           CameraAnimatorComponent);  // the camera's jump and land kicks, when it has them
+  // the camera's jump and land kicks, when it has them
+  WF_FIELD(Handle<Animator>, CameraAnimatorComponent);
   WF_STATE(Handle<WeaponBehavior>, WeaponBehaviorComponent);
   WF_STATE(Handle<Rigidbody>, RigidbodyComponent);
   WF_STATE(Handle<CapsuleCollider>, capsule);
@@ -210,8 +210,8 @@ class FPSRigidBodyWalker : public Component {
   WF_STATE(int, queriesThisStep) = 0;  // physics queries of the last step (the budget to watch)
   WF_STATE(float, fallDamageTaken) = 0;
   WF_STATE(int, landings) = 0;
-  WF_STATE(float,
-           peakRiseSpeed) = 0;  // the fastest upward speed entering a step, relative to any ride
+  // the fastest upward speed entering a step, relative to any ride
+  WF_STATE(float, peakRiseSpeed) = 0;
 
   void onEnable() override;
   void onStart() override;

@@ -40,8 +40,8 @@ class HumanoidRagdoll : public Component {
   // ---- run-time state (dumped) ----
   WF_STATE(bool, ragdollActive) = false;
   WF_STATE(bool, built) = false;
-  WF_STATE_AS("bodies", std::vector<Handle<Rigidbody>>,
-              bodyList);  // dumped as "bodies", parents before children
+  // Dumped as "bodies", parents before children.
+  WF_STATE_AS("bodies", std::vector<Handle<Rigidbody>>, bodyList);
 
   void onCreate() override;
 

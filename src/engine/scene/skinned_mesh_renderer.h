@@ -23,8 +23,8 @@ class SkinnedMeshRenderer : public Component {
   WF_FIELD(std::vector<Material>, materials);  // one per model part; the last repeats
   WF_FIELD(bool, castShadows) = true;
   WF_FIELD(bool, receiveShadows) = true;
-  WF_FIELD(ObjectHandle,
-           rootBone);  // the skeleton's top bone object; bones are found below it by name
+  // the skeleton's top bone object; bones are found below it by name
+  WF_FIELD(ObjectHandle, rootBone);
 
   static std::vector<SkinnedMeshRenderer*> allRenderers();
 
