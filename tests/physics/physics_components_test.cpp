@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "engine/content/content_library.h"
@@ -326,6 +327,37 @@ TEST_F(PhysicsScene, RefusedShapesAreLoggedWithTheObjectPath) {
   EXPECT_TRUE(log::contains("Level/Rock")) << "a mesh without triangles";
   EXPECT_TRUE(log::contains("MeshCollider"));
   EXPECT_FALSE(Physics::raycast({0, 5, 0}, {0, -1, 0}, 10));
+}
+
+TEST_F(PhysicsScene, RefusedRunTimeValuesKeepTheOldOneAndSaySoInTheLog) {
+  SceneObject& crate = box("Crate", {0, 3, 0}, {1, 1, 1});
+  Rigidbody& rb = body(crate);
+  auto& col = *crate.getComponent<BoxCollider>();
+  SceneObject& child = world.createObject("Lid", &crate);
+  frames(1);
+  struct Case {
+    const char* line;
+    std::function<void()> call;
+  } cases[] = {
+      {"Rigidbody on \"Crate\": setMass refused -2: ", [&] { rb.setMass(-2); }},
+      {"BoxCollider on \"Crate\": setFriction refused -1: ", [&] { col.setFriction(-1); }},
+      {"BoxCollider on \"Crate\": setBounce refused -0.5: ", [&] { col.setBounce(-0.5f); }},
+      {"Rigidbody on \"Crate\": setVelocity refused [nan, 0, 0]: ",
+       [&] {
+         rb.setVelocity({std::nanf(""), 0, 0});
+       }},
+      {"Transform of \"Crate\": setParent refused \"Crate/Lid\": ",
+       [&] { crate.transform().setParent(&child, true); }},
+  };
+  for (const Case& c : cases) {
+    log::clear();
+    c.call();
+    EXPECT_TRUE(log::contains(c.line)) << c.line;
+  }
+  EXPECT_EQ(rb.mass, 1);
+  EXPECT_FLOAT_EQ(col.friction, 0.6f);
+  EXPECT_EQ(col.bounce, 0);
+  EXPECT_EQ(crate.transform().parent(), nullptr);
 }
 
 TEST(PhysicsContent, BadColliderFieldsAreContentErrorsNamingTheObject) {

@@ -98,15 +98,29 @@ Vec3 Rigidbody::velocity() const {
   PhysicsServer* p = server();
   return p && p->isValid(body_) ? p->velocity(body_) : Vec3{};
 }
+bool Rigidbody::refusesMotion(std::string_view setter, Vec3 v) const {
+  auto text = [&] {
+    return "[" + log::number(v.x) + ", " + log::number(v.y) + ", " + log::number(v.z) + "]";
+  };
+  if (!v.isFinite()) {
+    logRefused(setter, text(), "every component must be finite");
+    return true;
+  }
+  return false;
+}
 void Rigidbody::setVelocity(Vec3 v) {
-  if (PhysicsServer* p = server()) p->setVelocity(body_, v);
+  if (!refusesMotion("setVelocity", v)) {
+    if (PhysicsServer* p = server()) p->setVelocity(body_, v);
+  }
 }
 Vec3 Rigidbody::angularVelocity() const {
   PhysicsServer* p = server();
   return p && p->isValid(body_) ? p->angularVelocity(body_) : Vec3{};
 }
 void Rigidbody::setAngularVelocity(Vec3 w) {
-  if (PhysicsServer* p = server()) p->setAngularVelocity(body_, w);
+  if (!refusesMotion("setAngularVelocity", w)) {
+    if (PhysicsServer* p = server()) p->setAngularVelocity(body_, w);
+  }
 }
 void Rigidbody::setMaxAngularVelocity(float radiansPerSecond) {
   maxAngularVelocity = radiansPerSecond;
@@ -168,7 +182,10 @@ void Rigidbody::addExplosionForce(float force, Vec3 centre, float radius, float 
 }
 
 void Rigidbody::setMass(float m) {
-  if (!(m > 0) || !std::isfinite(m)) return;
+  if (!(m > 0) || !std::isfinite(m)) {
+    logRefused("setMass", log::number(m), "the mass must be finite and above 0");
+    return;
+  }
   mass = m;
   pushProperties();
 }
@@ -260,6 +277,10 @@ void Collider::setTrigger(bool trigger) {
   }
 }
 void Collider::setFriction(float f) {
+  if (!std::isfinite(f) || f < 0) {
+    logRefused("setFriction", log::number(f), "friction must be finite and not below 0");
+    return;
+  }
   friction = f;
   if (PhysicsServer* p = server(); p && p->isValid(collider_)) {
     p->setFriction(collider_, f);
@@ -267,6 +288,10 @@ void Collider::setFriction(float f) {
   }
 }
 void Collider::setBounce(float b) {
+  if (!std::isfinite(b) || b < 0) {
+    logRefused("setBounce", log::number(b), "bounce must be finite and not below 0");
+    return;
+  }
   bounce = b;
   if (PhysicsServer* p = server(); p && p->isValid(collider_)) {
     p->setBounce(collider_, b);

@@ -128,6 +128,8 @@ class Rigidbody : public Component {
   friend class PhysicsSystem;
   void pushProperties();
   BodyDesc desc() const;
+  // A velocity the server would ignore; logged.
+  bool refusesMotion(std::string_view setter, Vec3 v) const;
   BodyId body_;
   // What the server was last told, to notice field changes.
   BodyDesc pushed_;
