@@ -10,14 +10,9 @@
 namespace wf {
 
 void registerCombatComponents() {
-  auto& r = ClassRegistry::global();
-  r.add<WeaponBehavior>();
-  r.add<PlayerWeapons>();
-  r.add<WeaponEffects>();
-  r.add<NPCRegistry>();
-  r.add<AI>();
-  r.add<PlaceholderEnemy>();
-  r.add<LeanColliderDamage>();
+  ClassRegistry::global()
+      .addAll<WeaponBehavior, PlayerWeapons, WeaponEffects, NPCRegistry, AI, PlaceholderEnemy,
+              LeanColliderDamage>();
 }
 
 }  // namespace wf

@@ -7,11 +7,7 @@
 namespace wf {
 
 void registerDemoComponents() {
-  auto& r = ClassRegistry::global();
-  r.add<DemoSpinner>();
-  r.add<DemoDirector>();
-  r.add<DemoSurvivor>();
-  r.add<VisualCounter>();
+  ClassRegistry::global().addAll<DemoSpinner, DemoDirector, DemoSurvivor, VisualCounter>();
 }
 
 }  // namespace wf

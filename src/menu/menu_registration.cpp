@@ -7,9 +7,7 @@
 namespace wf {
 
 void registerMenuComponents() {
-  auto& r = ClassRegistry::global();
-  r.add<SoundManager>();
-  r.add<MainMenuScriptHandler>();
+  ClassRegistry::global().addAll<SoundManager, MainMenuScriptHandler>();
 }
 
 }  // namespace wf

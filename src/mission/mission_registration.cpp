@@ -8,12 +8,9 @@
 namespace wf {
 
 void registerMissionComponents() {
-  auto& r = ClassRegistry::global();
-  r.add<CustomAchivements>();
-  r.add<TotalTime>();
-  r.add<TimerScript>();
-  r.add<LevelModel_Handler>();
-  r.add<GameplayScript_Handler>();
+  ClassRegistry::global()
+      .addAll<CustomAchivements, TotalTime, TimerScript, LevelModel_Handler,
+              GameplayScript_Handler>();
 }
 
 }  // namespace wf

@@ -19,33 +19,12 @@
 namespace wf {
 
 void registerPlayerComponents() {
-  auto& r = ClassRegistry::global();
-  r.add<Ironsights>();
-  r.add<CameraControl>();
-  r.add<MainMenu>();
-  r.add<DragRigidbody>();
-  r.add<WeaponPivot>();
-  r.add<GunSway>();
-  r.add<Footsteps>();
-  r.add<PlayerCharacter>();
-  r.add<WaterZone>();
-  r.add<MovingPlatform>();
-  r.add<MovingElevator>();
-  r.add<InputControl>();
-  r.add<SmoothMouseLook>();
-  r.add<FPSRigidBodyWalker>();
-  r.add<WorldRecenter>();
-  r.add<FPSPlayer>();
-  r.add<HealthText>();
-  r.add<HungerText>();
-  r.add<ThirstText>();
-  r.add<AmmoText>();
-  r.add<HelpText>();
-  r.add<PainFade>();
-  r.add<LevelLoadFade>();
-  r.add<PlayerSpawn>();
-  r.add<PlayerTestbed>();
-  r.add<TestbedUsable>();
+  ClassRegistry::global()
+      .addAll<Ironsights, CameraControl, MainMenu, DragRigidbody, WeaponPivot, GunSway, Footsteps,
+              PlayerCharacter, WaterZone, MovingPlatform, MovingElevator, InputControl,
+              SmoothMouseLook, FPSRigidBodyWalker, WorldRecenter, FPSPlayer, HealthText, HungerText,
+              ThirstText, AmmoText, HelpText, PainFade, LevelLoadFade, PlayerSpawn, PlayerTestbed,
+              TestbedUsable>();
 }
 
 }  // namespace wf

@@ -6,8 +6,7 @@
 namespace wf {
 
 void registerProgressComponents() {
-  auto& r = ClassRegistry::global();
-  r.add<StoreScriptHandler>();
+  ClassRegistry::global().addAll<StoreScriptHandler>();
 }
 
 }  // namespace wf

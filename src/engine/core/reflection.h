@@ -562,6 +562,12 @@ class ClassRegistry {
     return insert(std::move(info));
   }
 
+  // A folder's whole list in one call.
+  template <class... T>
+  void addAll() {
+    (add<T>(), ...);
+  }
+
   const ClassInfo* find(std::string_view name) const;
   const ClassInfo* findByKey(const void* typeKey) const;
   template <class T>
