@@ -55,8 +55,9 @@ struct FieldInfo {
   double max = std::numeric_limits<double>::infinity();
   std::size_t minCount = 0;
   std::size_t maxCount = std::numeric_limits<std::size_t>::max();
-  std::function<bool(Component&, const Json&, ReadContext&, const FieldInfo&)> read;
-  std::function<Json(const Component&)> write;
+  // One plain function per member, made from the member pointer at compile time.
+  bool (*read)(Component&, const Json&, ReadContext&, const FieldInfo&) = nullptr;
+  Json (*write)(const Component&) = nullptr;
 };
 
 struct OpInfo {
@@ -316,6 +317,25 @@ struct ArgTraits<ObjectHandle> {
 
 bool argFits(ArgKind wanted, const Value& given);
 
+template <class M>
+struct MemberOf;
+template <class C, class F>
+struct MemberOf<F C::*> {
+  using Class = C;
+  using Type = F;
+};
+
+template <auto Member>
+bool readMember(Component& c, const Json& j, ReadContext& ctx, const FieldInfo& f) {
+  using M = MemberOf<decltype(Member)>;
+  return FieldCodec<typename M::Type>::read(j, static_cast<typename M::Class&>(c).*Member, ctx, f);
+}
+template <auto Member>
+Json writeMember(const Component& c) {
+  using M = MemberOf<decltype(Member)>;
+  return FieldCodec<typename M::Type>::write(static_cast<const typename M::Class&>(c).*Member);
+}
+
 template <class T>
 class FieldBuilder {
  public:
@@ -348,16 +368,14 @@ class Describe {
  public:
   explicit Describe(ClassInfo& info) : info_(info) {}
 
-  // Members of a base class describe into the derived class's list.
-  template <class F, class U>
-  FieldBuilder<T> field(std::string name, F U::*member) {
-    static_assert(std::is_base_of_v<U, T>);
-    return add<F>(std::move(name), static_cast<F T::*>(member), true);
+  // Member is a pointer to a member of T or of one of its bases.
+  template <auto Member>
+  FieldBuilder<T> field(std::string name) {
+    return add<Member>(std::move(name), true);
   }
-  template <class F, class U>
-  FieldBuilder<T> state(std::string name, F U::*member) {
-    static_assert(std::is_base_of_v<U, T>);
-    return add<F>(std::move(name), static_cast<F T::*>(member), false);
+  template <auto Member>
+  FieldBuilder<T> state(std::string name) {
+    return add<Member>(std::move(name), false);
   }
 
   template <class R>
@@ -391,17 +409,14 @@ class Describe {
   }
 
  private:
-  template <class F>
-  FieldBuilder<T> add(std::string name, F T::*member, bool designer) {
+  template <auto Member>
+  FieldBuilder<T> add(std::string name, bool designer) {
+    static_assert(std::is_base_of_v<typename MemberOf<decltype(Member)>::Class, T>);
     FieldInfo f;
     f.name = std::move(name);
     f.designer = designer;
-    f.read = [member](Component& c, const Json& j, ReadContext& ctx, const FieldInfo& fi) {
-      return FieldCodec<F>::read(j, static_cast<T&>(c).*member, ctx, fi);
-    };
-    f.write = [member](const Component& c) {
-      return FieldCodec<F>::write(static_cast<const T&>(c).*member);
-    };
+    f.read = &readMember<Member>;
+    f.write = &writeMember<Member>;
     info_.fields.push_back(std::move(f));
     return FieldBuilder<T>(info_.fields.back());
   }
@@ -522,7 +537,7 @@ struct ClassAccess {
 #define WF_STATE_AS(name, Type, member, ...) \
   WF_DECLARE_(state, name, Type, member __VA_OPT__(, ) __VA_ARGS__)
 #define WF_DECLARE_(kind, name, Type, member, ...)                                             \
-  WF_MEMBER_LINE_(member, wfD.kind(name, &WfSelf::member) __VA_OPT__(.__VA_ARGS__))            \
+  WF_MEMBER_LINE_(member, wfD.template kind<&WfSelf::member>(name) __VA_OPT__(.__VA_ARGS__))   \
   static_assert(::wf::kHasCodec<Type>, "no field codec reads or writes the type of " #member); \
   Type member
 
