@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include <stb_image_write.h>
@@ -195,6 +196,63 @@ TEST(SkinnedModel, LoadsSkinHierarchyClipsColoursMaterialAndEmbeddedImage) {
   EXPECT_TRUE(near(m.clips[2].tracks[0].rotations[0], kRaiseX)) << "normalized shorts";
 }
 
+std::string base64(const std::string& bytes) {
+  static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t v = static_cast<std::uint8_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) v |= static_cast<std::uint8_t>(bytes[i + 2]);
+    for (int k = 0; k < 4; ++k)
+      out += i + k - 1 < bytes.size() || k < 2 ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}
+
+TEST(SkinnedModel, ImageInADataUriIsDecodedToo) {
+  test::TempDir dir;
+  GlbBuilder b = figure();
+  b.gltf["images"][0] = {{"uri", "data:image/png;base64," + base64(pngBytes())}};
+  // The same document as text with its buffer beside it.
+  std::string glb = b.bytes();
+  std::uint32_t jsonLength;
+  std::memcpy(&jsonLength, glb.data() + 12, 4);
+  json doc = json::parse(glb.substr(20, jsonLength));
+  std::string bin = glb.substr(20 + jsonLength + 8);
+  doc["buffers"][0]["uri"] = "figure.bin";
+  dir.write("figure.bin", bin);
+  dir.write("figure.gltf", doc.dump());
+  ModelData m;
+  std::string error;
+  ASSERT_TRUE(loadModel(dir / "figure.gltf", m, error)) << error;
+  ASSERT_EQ(m.images.size(), 1u);
+  EXPECT_EQ(m.parts[0].baseColorImage, 0);
+  EXPECT_EQ(m.images[0].rgba[7], 128);
+  EXPECT_EQ(m.images[0].rgba[12], 9);
+}
+
+TEST(SkinnedModel, RigidMeshBelowABoneMovesWithIt) {
+  test::TempDir dir;
+  GlbBuilder b = figure();
+  // A hat 0.6 m above the spine, as a plain mesh child of the bone.
+  int pos = b.floats({0, 0, 0, 0.1f, 0, 0, 0, 0, 0.1f}, "VEC3", 3);
+  b.gltf["meshes"].push_back(
+      {{"name", "Hat"}, {"primitives", {{{"attributes", {{"POSITION", pos}}}}}}});
+  b.gltf["nodes"].push_back({{"name", "Hat"}, {"mesh", 1}, {"translation", {0, 0.6, 0}}});
+  b.gltf["nodes"][2]["children"] = {4};
+  b.write(dir / "hat.glb");
+  ModelData m;
+  std::string error;
+  ASSERT_TRUE(loadModel(dir / "hat.glb", m, error)) << error;
+  ASSERT_EQ(m.parts.size(), 2u);
+  const ModelPart& hat = m.parts[0].name == "Hat" ? m.parts[0] : m.parts[1];
+  ASSERT_EQ(hat.name, "Hat");
+  EXPECT_EQ(hat.skin, 0);
+  EXPECT_TRUE(near(hat.mesh.positions[1], {0.1f, 2.1f, 0})) << "bind space is model space here";
+  EXPECT_EQ(hat.mesh.joints[2], (std::array<std::uint16_t, 4>{1, 0, 0, 0}));
+  EXPECT_EQ(hat.mesh.weights[2], (std::array<float, 4>{1, 0, 0, 0}));
+}
+
 TEST(SkinnedModel, SampledBonePosesAtTimes) {
   test::TempDir dir;
   figure().write(dir / "figure.glb");
@@ -350,6 +408,12 @@ class FigureScene : public ::testing::Test {
                                                            "spine": "Armature/Hips/Spine"}}},
           {"type": "SkinnedMeshRenderer", "fields": {"model": "models/figure.glb"}},
           {"type": "Animator", "fields": {"controller": "animators/figure.json"}}]}})");
+    // The animator first, starting in a clip before the renderer has made the bones.
+    dir.write("templates/bowing.json", R"({"template": "Bowing", "root": {"name": "Bowing",
+        "components": [
+          {"type": "Animator", "fields": {"controller": "animators/figure.json",
+                                          "startState": "Bow"}},
+          {"type": "SkinnedMeshRenderer", "fields": {"model": "models/figure.glb"}}]}})");
     physics = std::make_unique<PhysicsSystem>(world);
     content = std::make_unique<ContentLibrary>(dir.path());
     ASSERT_TRUE(content->validate(world)) << content->errors().front().text();
@@ -408,6 +472,16 @@ TEST_F(FigureScene, RendererMakesTheBonesInTheModelsHierarchyAndRestPose) {
   ASSERT_EQ(r->jointPalette().size(), 2u);
   for (Vec3 p : {Vec3{0.1f, 1, 0}, Vec3{-0.1f, 2, 0.3f}})
     EXPECT_TRUE(near(skin(*r, p, {0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}), p));
+}
+
+TEST_F(FigureScene, AnimatorBeforeTheRendererStartsInItsStartStateOnTheBones) {
+  ObjectHandle h = world.instantiate({"templates/bowing.json"}, {}, {});
+  ASSERT_TRUE(h);
+  EXPECT_TRUE(h->getComponent<Animator>()->isInState("Bow"));
+  EXPECT_TRUE(near(bone(*h, "Armature/Hips").localPosition(), {0, 1.2f, 0})) << "posed at once";
+  frames(1);
+  EXPECT_EQ(h->getComponent<Animator>()->boneAnimation().boneCount(), 2u);
+  EXPECT_TRUE(near(bone(*h, "Armature/Hips/Spine").localRotation(), kBendZ));
 }
 
 TEST_F(FigureScene, CrossfadeHalfwayBlendsRestAndClipPose) {
@@ -476,6 +550,100 @@ TEST_F(FigureScene, RagdollTakesTheBonesOverAndThePaletteFollowsThem) {
   Vec3 expected = f.transform().inverseTransformPoint(
       f.transform().find("Armature/Hips")->transform().transformPoint({0.1f, 0, 0}));
   EXPECT_TRUE(near(skin(*r, {0.1f, 1, 0}), expected, 1e-3f));
+}
+
+// The shipped soldier with the bone map the art documents: it plays a clip, then dies into its
+// ragdoll, and its skin follows the falling bones.
+TEST(SoldierRagdoll, ShippedSoldierFallsIntoItsRagdollAndTheSkinFollows) {
+  registerPhysicsComponents();
+  registerSceneComponents();
+  test::TempDir dir;
+  const std::filesystem::path source = std::filesystem::path(WF_SOURCE_DIR) / "content";
+  std::filesystem::create_directories(dir / "models");
+  std::filesystem::copy_file(source / "models/soldier.glb", dir / "models/soldier.glb");
+  dir.write("game.json", R"({"scenes": ["scenes/yard.json"]})");
+  dir.write("scenes/yard.json", R"({"scene": "Yard", "objects": [{"name": "Ground",
+      "position": [0, -0.5, 0],
+      "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]}]})");
+  dir.write("animators/soldier.json", R"({"layers": [{"name": "Body", "states": [
+      {"name": "walk", "model": "models/soldier.glb", "clip": "walk", "loop": true}]}]})");
+  const std::string chest = "Armature/Hips/Spine/Chest";
+  json bones = {{"hips", "Armature/Hips"},
+                {"spine", "Armature/Hips/Spine"},
+                {"chest", chest},
+                {"head", chest + "/Neck/Head"},
+                {"leftUpperArm", chest + "/LeftUpperArm"},
+                {"leftLowerArm", chest + "/LeftUpperArm/LeftLowerArm"},
+                {"leftHand", chest + "/LeftUpperArm/LeftLowerArm/LeftHand"},
+                {"rightUpperArm", chest + "/RightUpperArm"},
+                {"rightLowerArm", chest + "/RightUpperArm/RightLowerArm"},
+                {"rightHand", chest + "/RightUpperArm/RightLowerArm/RightHand"},
+                {"leftUpperLeg", "Armature/Hips/LeftUpperLeg"},
+                {"leftLowerLeg", "Armature/Hips/LeftUpperLeg/LeftLowerLeg"},
+                {"leftFoot", "Armature/Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot"},
+                {"rightUpperLeg", "Armature/Hips/RightUpperLeg"},
+                {"rightLowerLeg", "Armature/Hips/RightUpperLeg/RightLowerLeg"},
+                {"rightFoot", "Armature/Hips/RightUpperLeg/RightLowerLeg/RightFoot"}};
+  json figure = {
+      {"template", "Soldier"},
+      {"root",
+       {{"name", "Soldier"},
+        {"layer", 13},
+        {"components",
+         {{{"type", "SkinnedMeshRenderer"}, {"fields", {{"model", "models/soldier.glb"}}}},
+          {{"type", "Animator"}, {"fields", {{"controller", "animators/soldier.json"}}}},
+          {{"type", "HumanoidRagdoll"}, {"fields", {{"bones", bones}}}}}}}}};
+  dir.write("templates/soldier.json", figure.dump());
+
+  World world;
+  PhysicsSystem physics(world);
+  ContentLibrary content(dir.path());
+  ASSERT_TRUE(content.validate(world)) << content.errors().front().text();
+  world.setSceneProvider(&content);
+  ASSERT_TRUE(world.loadSceneNow(0));
+  AnimationSystem animation;
+  SkinPaletteSystem palettes;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      world.beginFrame(1.0f / 60);
+      world.runPhysics([&](float step) { physics.physicsStep(step); });
+      world.runStarts();
+      world.runUpdates();
+      animation.animate(world.clock().deltaTime);
+      world.runLateUpdates();
+      palettes.render();
+      world.endFrame();
+    }
+  };
+  ObjectHandle h = world.instantiate({"templates/soldier.json"}, {0, 0, 0}, {});
+  ASSERT_TRUE(h);
+  auto* ragdoll = h->getComponent<HumanoidRagdoll>();
+  auto* skin = h->getComponent<SkinnedMeshRenderer>();
+  EXPECT_EQ(ragdoll->bodies().size(), kHumanBoneCount) << "every mapped bone was found";
+  frames(20);
+  SceneObject* head = ragdoll->bone(HumanBone::Head);
+  EXPECT_GT(head->transform().position().y, 1.4f);
+
+  ragdoll->setRagdollActive(true);
+  ragdoll->addImpulse(HumanBone::Chest, {0, 0, 40});
+  frames(180);
+  EXPECT_LT(head->transform().position().y, 0.6f) << "lying down";
+  for (const Handle<Rigidbody>& b : ragdoll->bodies())
+    ASSERT_TRUE(b->position().isFinite()) << b->object().name();
+
+  // A point at the head's rest place in the bind pose is carried to where the head bone is now.
+  auto data = cachedModel(dir / "models/soldier.glb");
+  ASSERT_TRUE(data);
+  const ModelSkin& rig = data->skins[data->primarySkin()];
+  std::size_t joint = 0;
+  while (data->nodes[rig.joints[joint]].name != "Head")
+    ++joint;
+  Affine bind = Affine::fromColumnMajor(rig.inverseBind[joint]).inverse();
+  Vec3 skinned = Affine::fromColumnMajor(skin->jointPalette()[joint])
+                     .transformPoint(bind.transformPoint({0, 0.1f, 0}));
+  Vec3 bone = h->transform().inverseTransformPoint(head->transform().transformPoint({0, 0.1f, 0}));
+  EXPECT_TRUE(near(skinned, bone, 1e-3f));
+  world.clearQuietly();
 }
 
 }  // namespace

@@ -168,7 +168,8 @@ def clips(rig, height):
              "BackLeftUpper": (30, 0, 0), "BackRightUpper": (35, 0, 0),
              "Neck": (-15, 0, 0), "Head": (-20, 0, 0), "Jaw": (35, 0, 0), "Spine": (-5, 0, 0)}
     once("attack", [(1, {}, None), (8, crouch, (0, 0.05, -0.08 * height)),
-                    (13, lunge, (0, -0.35, 0.08)), (17, dict(lunge, Jaw=(0, 0, 0)), (0, -0.3, 0.02)),
+                    (13, lunge, (0, -0.35, 0.08)),
+                    (17, dict(lunge, Jaw=(0, 0, 0)), (0, -0.3, 0.02)),
                     (28, {}, None)])
     side = {"Hips": (0, 85, 0), "Neck": (0, 0, 20), "Head": (0, 20, 0), "Jaw": (25, 0, 0),
             "FrontLeftUpper": (-20, 0, 0), "BackLeftUpper": (20, 0, 0),
@@ -185,7 +186,7 @@ def animal(name, dress, length, height, neck_up, head_len, leg_x):
         rig = A.armature("Armature", bones)
         m = A.Mesh(name)
         dress(m, bones)
-        m.build(parent=rig)
+        m.build(parent=rig, atlas=True)
         clips(rig, height)
     A.save_model(OUT, name, build, animations=True)
 

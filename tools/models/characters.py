@@ -71,8 +71,9 @@ def soldier(m, head=True, arms=True):
     if head:
         helmet = A.textured("helmet", A.tex_noise(A.hexcol("#4b5320"), 0.15, seed=72),
                             roughness=0.7)
-        m.sphere(0.14, (0, 0, 1.74), scale=(1, 1.1, 0.7), mat=helmet, bone="Head", seg=8, rings=4)
-        m.box((0.3, 0.32, 0.02), (0, 0, 1.73), mat=helmet, bone="Head")
+        m.sphere(0.135, (0, 0.005, 1.75), scale=(1, 1.12, 0.78), mat=helmet, bone="Head", seg=8,
+                 rings=4)
+        m.box((0.25, 0.28, 0.025), (0, 0.005, 1.725), mat=helmet, bone="Head", taper=1.06)
 
 
 def gang_member(m):
@@ -123,14 +124,30 @@ def player_body_fp(m):
 # Poses are {bone: (x, y, z)} degrees about the armature's axes (see wf_art.Clip): negative X
 # swings a limb forward, positive X bends a knee back; Z turns about the vertical.
 
-REST_ARMS = {"LeftUpperArm": (0, -6, 0), "RightUpperArm": (0, 6, 0),
-             "LeftLowerArm": (-10, 0, 0), "RightLowerArm": (-10, 0, 0)}
+HAND_CHAIN = ("Hips", "Spine", "Chest", "RightUpperArm", "RightLowerArm")
+
+
+def hold(pose, gun=(0, 0, 0)):
+    """The pose with the right hand turned so that a gun in its socket points `gun` (degrees
+    about the armature's axes from straight ahead) whatever the arm and trunk do."""
+    chain = A.Matrix.Identity(3)
+    for bone in HAND_CHAIN:
+        chain = chain @ A.Euler([math.radians(a) for a in pose.get(bone, (0, 0, 0))],
+                                "XYZ").to_matrix()
+    want = A.Euler([math.radians(a) for a in gun], "XYZ").to_matrix()
+    hand = (chain.inverted() @ want).to_euler("XYZ")
+    return dict(pose, RightHand=tuple(math.degrees(a) for a in hand))
+
+
+# Arms hanging, a held gun carried muzzle down.
+REST_ARMS = hold({"LeftUpperArm": (0, -6, 0), "RightUpperArm": (0, 6, 0),
+                  "LeftLowerArm": (-10, 0, 0), "RightLowerArm": (-10, 0, 0)}, gun=(40, 0, 0))
 # Holding a rifle at the shoulder: right hand at the grip, left hand under the fore-end.
-AIM = {"Chest": (0, 0, 12), "Head": (0, 0, -12), "Spine": (0, 0, 8),
-       "RightUpperArm": (-70, 20, 25), "RightLowerArm": (-60, 0, 0), "RightHand": (0, 0, 0),
-       "LeftUpperArm": (-80, -10, -30), "LeftLowerArm": (-30, 0, -20)}
-LOW_READY = A.merge(AIM, {"RightUpperArm": (30, 0, 0), "LeftUpperArm": (30, 0, 0),
-                          "Chest": (5, 0, 0)})
+AIM = hold({"Chest": (0, 0, 12), "Head": (0, 0, -12), "Spine": (0, 0, 8),
+            "RightUpperArm": (-70, 20, 25), "RightLowerArm": (-60, 0, 0),
+            "LeftUpperArm": (-80, -10, -30), "LeftLowerArm": (-30, 0, -20)})
+LOW_READY = hold(A.merge(AIM, {"RightUpperArm": (30, 0, 0), "LeftUpperArm": (30, 0, 0),
+                               "Chest": (5, 0, 0), "RightHand": (0, 0, 0)}), gun=(35, 0, 0))
 
 
 def stride(t, swing, knee, arm=0, elbow=0, lean=0):
@@ -168,10 +185,11 @@ def clips(rig):
     loop("idle", 60, [A.merge(REST_ARMS, {"Chest": (-2, 0, 0), "Head": (2, 0, 3)}),
                       A.merge(REST_ARMS, {"Chest": (2, 0, 0), "Head": (-1, 0, -3),
                                           "LeftUpperArm": (2, -2, 0)})])
-    loop("walk", 32, [stride(t, 25, 40, arm=18, elbow=15) for t in ph],
+    loop("walk", 32, [hold(stride(t, 25, 40, arm=18, elbow=15), gun=(40, 0, 0)) for t in ph],
          [bob(t, 0.03) for t in ph])
-    loop("run", 20, [A.merge(stride(t, 45, 85, arm=40, elbow=80, lean=12), {"Head": (-8, 0, 0)})
-                     for t in ph], [bob(t, 0.06) for t in ph])
+    loop("run", 20, [hold(A.merge(stride(t, 45, 85, arm=40, elbow=80, lean=12),
+                                  {"Head": (-8, 0, 0)}), gun=(30, 0, 0)) for t in ph],
+         [bob(t, 0.06) for t in ph])
     crouch = {"LeftUpperLeg": (-65, 0, 0), "RightUpperLeg": (-65, 0, 0),
               "LeftLowerLeg": (100, 0, 0), "RightLowerLeg": (100, 0, 0),
               "LeftFoot": (-35, 0, 0), "RightFoot": (-35, 0, 0), "Spine": (20, 0, 0),
@@ -236,7 +254,7 @@ def character(name, dress):
         rig = A.armature("Armature")
         m = A.Mesh(name)
         dress(m)
-        m.build(parent=rig)
+        m.build(parent=rig, atlas=True)
         clips(rig)
     A.save_model(OUT, name, build, animations=True)
 

@@ -208,7 +208,8 @@ def ground_grass():
     m.build()
 
 
-MODELS = [ground_grass, tree_jungle, tree_broadleaf, palm, bush, grass_tuft, rock_small, rock_large, cliff,
+MODELS = [ground_grass, tree_jungle, tree_broadleaf, palm, bush, grass_tuft, rock_small, rock_large,
+          cliff,
           apple_tree, apple]
 
 for build in MODELS:

@@ -39,10 +39,12 @@ def wall_with_holes(m, holes, mat, inner, width=W, height=H, depth=T, loc=(0, 0,
         cut = [h for h in holes if h[0] <= a and h[2] >= b]
         spans = [(0.0, height)]
         for h in cut:
-            spans = [s for sp in spans for s in ((sp[0], min(sp[1], h[1])), (max(sp[0], h[3]), sp[1]))
+            spans = [s for sp in spans
+                     for s in ((sp[0], min(sp[1], h[1])), (max(sp[0], h[3]), sp[1]))
                      if s[1] - s[0] > 1e-4]
         for z0, z1 in spans:
-            m.box((b - a, depth, z1 - z0), (ox + a + (b - a) / 2 - width / 2, oy, oz + (z0 + z1) / 2),
+            m.box((b - a, depth, z1 - z0),
+                  (ox + a + (b - a) / 2 - width / 2, oy, oz + (z0 + z1) / 2),
                   mat=mat)
     for x0, z0, x1, z1 in holes:  # frames and sills
         cx = ox + (x0 + x1) / 2 - width / 2

@@ -27,7 +27,7 @@ def crate_wood():
             m.box((0.1, 0.1, 1.02), (x * 0.96, y * 0.96, 0.5), mat=frame, uv=2)
     for y in (-0.505, 0.505):  # diagonal braces front and back
         m.box((1.25, 0.03, 0.1), (0, y, 0.5), rot=(0, 45, 0), mat=frame, uv=2)
-    m.build()
+    m.build(atlas=True)
 
 
 def crate_metal():
@@ -40,7 +40,7 @@ def crate_metal():
     for x in (-0.6, 0.6):
         m.box((0.06, 0.74, 0.72), (x, 0, 0.36), mat=trim)
     m.box((0.3, 0.04, 0.06), (0, -0.37, 0.6), mat=trim)  # latch
-    m.build()
+    m.build(atlas=True)
 
 
 def barrel_explosive():
@@ -53,7 +53,7 @@ def barrel_explosive():
     for z in (0.02, 0.3, 0.6, 0.88):
         m.cyl(0.31, 0.04, (0, 0, z), mat=rim, seg=12, uv=4)
     m.cyl(0.04, 0.03, (0.15, 0, 0.9), mat=rim, seg=6)  # bung
-    m.build()
+    m.build(atlas=True)
 
 
 def land_mine():
@@ -63,7 +63,7 @@ def land_mine():
     m.cyl(0.15, 0.06, mat=body, seg=12, uv=4)
     m.cyl(0.12, 0.02, (0, 0, 0.06), mat=plate, seg=12, r2=0.1, uv=4)
     m.cyl(0.025, 0.02, (0, 0, 0.08), mat=plate, seg=6)  # pressure fuse
-    m.build()
+    m.build(atlas=True)
 
 
 def _wheel(m, x, y, z, tire, hub):
@@ -109,17 +109,18 @@ def jeep():
                       roughness=0.6)
     _jeep(m, body, A.plain("jeep_dark", "#2a2a26", roughness=0.9), A.plain("tire", "#1c1c1c"),
           metal("hub", "#6a6a62"), A.plain("glass", "#9fc4d6", metallic=0.2, roughness=0.1))
-    m.build()
+    m.build(atlas=True)
 
 
 def jeep_wreck():
     m = A.Mesh("jeep_wreck")
-    burnt = A.textured("jeep_burnt", A.tex_metal("#3a3430", seed=12, rust=0.6), metallic=0.3,
+    burnt = A.textured("jeep_burnt", A.tex_metal("#3a3430", seed=12, rust=0.45), metallic=0.3,
                        roughness=0.9)
-    _jeep(m, burnt, A.plain("soot", "#141210", roughness=1), A.plain("tire_burnt", "#101010"),
-          metal("hub_rust", "#5a4a3a", rust=0.7), None, wrecked=True)
+    soot = A.plain("soot", "#141210", roughness=1)
+    _jeep(m, burnt, soot, A.plain("tire_burnt", "#101010"), metal("hub_rust", "#5a4a3a", rust=0.7),
+          soot, wrecked=True)
     # drop the corners that lost their wheels: tilt the whole wreck
-    obj = m.build()
+    obj = m.build(atlas=True)
     obj.rotation_euler = (0.06, -0.08, 0.2)
     obj.location = (0, 0, -0.12)
 
@@ -131,23 +132,27 @@ def fence_wood():
         m.box((0.12, 0.12, 1.2), (x, 0, 0.6), mat=w, uv=2)
     for z in (0.35, 0.85):
         m.box((3.0, 0.05, 0.14), (0, -0.08, z), mat=w, uv=1)
-    m.build()
+    m.build(atlas=True)
 
 
 def fence_wire():
+    """A 3 m length of wire fence: steel posts, taut strands and a barbed top strand."""
     m = A.Mesh("fence_wire")
     post = metal("fence_post", "#6c6c66", rust=0.3)
-    mesh_img = A.np.zeros((128, 128, 4))
-    y, x = A.np.mgrid[0:128, 0:128]
-    wire = ((x + y) % 32 < 3) | ((x - y) % 32 < 3)
-    mesh_img[wire] = (0.55, 0.56, 0.55, 1)
-    chain = A.material("chainlink", texture=A.image("chainlink", mesh_img), metallic=0.6,
-                       roughness=0.5, cutout=True, double_sided=True)
-    for x in (-1.5, 1.5):
-        m.cyl(0.04, 2.0, (x, 0, 0), mat=post, seg=6)
-    m.cyl(0.03, 3.0, (-1.5, 0, 1.95), rot=(0, 90, 0), mat=post, seg=6)
-    m.quad(3.0, 1.9, (0, 0, 0.05), mat=chain, uv_rect=(0, 0, 6, 4))
-    m.build()
+    wire = A.plain("wire", "#8a8c88", metallic=0.8, roughness=0.4)
+    for x in (-1.5, 0, 1.5):
+        m.cyl(0.035, 1.9, (x, 0, 0), mat=post, seg=6)
+        m.box((0.03, 0.3, 0.03), (x, -0.1, 1.95), rot=(-45, 0, 0), mat=post)  # outrigger
+    for z in (0.25, 0.6, 0.95, 1.3, 1.65):
+        m.box((3.0, 0.012, 0.012), (0, 0, z), mat=wire)
+    for k in range(6):  # crossed bracing wires between the strands
+        x0 = -1.5 + k * 0.5
+        m.box((0.012, 0.012, 1.55), (x0 + 0.25, 0, 0.95), rot=(0, 18 if k % 2 else -18, 0),
+              mat=wire)
+    m.box((3.0, 0.012, 0.012), (0, -0.2, 2.05), mat=wire)  # barbed strand
+    for k in range(15):
+        m.box((0.04, 0.04, 0.006), (-1.4 + k * 0.2, -0.2, 2.05), rot=(0, 0, 45), mat=wire)
+    m.build(atlas=True)
 
 
 def ladder():
@@ -157,7 +162,7 @@ def ladder():
         m.box((0.06, 0.08, 3.0), (x, 0, 1.5), mat=w, uv=2)
     for i in range(10):
         m.cyl(0.02, 0.44, (-0.22, 0, 0.25 + i * 0.28), rot=(0, 90, 0), mat=w, seg=6, uv=2)
-    m.build()
+    m.build(atlas=True)
 
 
 def door_wood():
@@ -171,7 +176,7 @@ def door_wood():
             "door_panel", A.tex_wood("#6a3e1c", seed=16)))
     m.sphere(0.035, (0.8, -0.07, 1.0), mat=knob, seg=6, rings=4)
     m.sphere(0.035, (0.8, 0.07, 1.0), mat=knob, seg=6, rings=4)
-    m.build()
+    m.build(atlas=True)
 
 
 def door_metal():
@@ -182,7 +187,7 @@ def door_metal():
     for z in (0.3, 1.05, 1.8):
         m.box((0.9, 0.02, 0.06), (0.475, -0.045, z), mat=dark)
     m.box((0.18, 0.05, 0.04), (0.82, -0.07, 1.0), mat=dark)
-    m.build()
+    m.build(atlas=True)
 
 
 # ---- pickups -------------------------------------------------------------------------------
@@ -197,7 +202,7 @@ def ammo_box():
     m.box((0.45, 0.2, 0.28), (0, 0, 0.14), mat=body, uv=2.2)
     m.box((0.46, 0.21, 0.04), (0, 0, 0.29), mat=dark)
     m.box((0.2, 0.03, 0.03), (0, 0, 0.33), mat=dark)
-    m.build()
+    m.build(atlas=True)
 
 
 def weapon_case():
@@ -209,7 +214,7 @@ def weapon_case():
     for x in (-0.35, 0.35):
         m.box((0.08, 0.04, 0.06), (x, -0.21, 0.12), mat=trim)
     m.box((0.3, 0.04, 0.03), (0, -0.23, 0.1), mat=trim)
-    m.build()
+    m.build(atlas=True)
 
 
 def medkit():
@@ -220,7 +225,7 @@ def medkit():
     body = A.material("medkit", texture=A.image("medkit", img), roughness=0.5)
     m.box((0.4, 0.14, 0.3), (0, 0, 0.15), mat=body, uv=2.5)
     m.box((0.16, 0.04, 0.03), (0, 0, 0.315), mat=A.plain("medkit_handle", "#3a3a3a"))
-    m.build()
+    m.build(atlas=True)
 
 
 def food():
@@ -233,7 +238,7 @@ def food():
         m.cyl(0.04, 0.1, (x, y, 0), mat=label, seg=10, caps=False, uv=8)
         m.cyl(0.04, 0.005, (x, y, 0.1), mat=tin, seg=10)
         m.cyl(0.04, 0.005, (x, y, -0.005), mat=tin, seg=10)
-    m.build()
+    m.build(atlas=True)
 
 
 def drink():
@@ -246,7 +251,7 @@ def drink():
     m.cyl(0.0355, 0.07, (0, 0, 0.05), mat=label, seg=10, caps=False, uv=7)
     m.cyl(0.035, 0.05, (0, 0, 0.16), mat=bottle, seg=10, r2=0.014)
     m.cyl(0.015, 0.02, (0, 0, 0.21), mat=cap, seg=8)
-    m.build()
+    m.build(atlas=True)
 
 
 MODELS = [crate_wood, crate_metal, barrel_explosive, land_mine, jeep, jeep_wreck, fence_wood,

@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import wf_art as A  # noqa: E402
 
 OUT = A.output_dir()
-GRIP = (-0.12, -0.34, -0.12)  # where the right hand holds the gun, from the eye
+GRIP = (-0.13, -0.38, -0.14)  # where the right hand holds the gun, from the eye
 
 
 def mats():
@@ -341,9 +341,10 @@ def fp_gun(name, shape, kind, left_hand, extra=()):
         shape(m, M, GRIP)
         if kind == "shotgun":
             shotgun_shell(m, M, (gx + 0.0, gy + 0.1, gz - 0.12), "Shell")
-        forearm(m, M, (gx - 0.005, gy + 0.02, gz - 0.03), (gx - 0.16, gy + 0.4, gz - 0.3), "RightArm")
+        forearm(m, M, (gx - 0.005, gy + 0.02, gz - 0.03), (gx - 0.16, gy + 0.4, gz - 0.3),
+                "RightArm")
         forearm(m, M, lh, (lh[0] + 0.2, lh[1] + 0.35, lh[2] - 0.28), "LeftArm")
-        m.build(parent=rig)
+        m.build(parent=rig, atlas=True)
         gun_clips(rig, kind)
     A.save_model(OUT, name, build, animations=True)
 
@@ -351,7 +352,7 @@ def fp_gun(name, shape, kind, left_hand, extra=()):
 def fp_bow():
     def build():
         M = mats()
-        riser = (0.02, -0.6, -0.1)
+        riser = (0.13, -0.55, -0.12)
         nock = (riser[0], riser[1] + 0.07, riser[2])
         rig = rig_for([("Root", None, (0, 0, 0)), ("Weapon", "Root", riser),
                        ("LeftArm", "Weapon", riser), ("String", "Weapon", nock),
@@ -363,7 +364,7 @@ def fp_bow():
                 (riser[0] + 0.2, riser[1] + 0.3, riser[2] - 0.35), "LeftArm")
         forearm(m, M, (nock[0] - 0.02, nock[1] + 0.02, nock[2]),
                 (nock[0] - 0.2, nock[1] + 0.3, nock[2] - 0.1), "RightArm")
-        m.build(parent=rig)
+        m.build(parent=rig, atlas=True)
         bow_clips(rig)
     A.save_model(OUT, "fp_bow", build, animations=True)
 
@@ -381,7 +382,7 @@ def fp_hand(name, shape, kind):
         shape(m, M, (hand[0], hand[1] - 0.02, hand[2] + 0.03))
         forearm(m, M, hand, (hand[0] - 0.12, hand[1] + 0.4, hand[2] - 0.3), "RightArm")
         forearm(m, M, (0.14, -0.3, -0.3), (0.25, 0.05, -0.5), "LeftArm")
-        m.build(parent=rig)
+        m.build(parent=rig, atlas=True)
         hand_clips(rig, kind)
     A.save_model(OUT, name, build, animations=True)
 
@@ -394,7 +395,7 @@ def tp(name, shape, extra=None):
         shape(m, M, (0, 0, 0), bone=None)
         if extra:
             extra(m, M)
-        m.build()
+        m.build(atlas=True)
     A.save_model(OUT, name, build)
 
 

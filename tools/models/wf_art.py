@@ -158,7 +158,7 @@ def tex_metal(color="#8c9096", size=256, seed=4, rust=0.0):
     if rust > 0:
         r = fbm(size, seed + 2, base=6, octaves=5)
         mask = np.clip((r - (1 - rust)) * 6, 0, 1)[..., None]
-        rust_rgb = np.array(hexcol("#7a3f1c"))[None, None] * (0.7 + 0.5 * n[..., None])
+        rust_rgb = np.array(hexcol("#5e3420"))[None, None] * (0.7 + 0.5 * n[..., None])
         rgb = rgb * (1 - mask) + rust_rgb * mask
     return rgba(rgb)
 
@@ -198,7 +198,8 @@ def tex_leaves(color="#3d7a2a", size=256, seed=7, count=140, leaf=0.07):
         v = -dx * math.sin(ang) + dy * math.cos(ang)
         inside = (u / ln) ** 2 + (v / (ln * 0.45)) ** 2 < 1
         shade = 0.65 + 0.5 * r.random()
-        rgb[inside] = c * shade * (0.9 + 0.2 * np.clip(1 - np.abs(v[inside]) / ln * 4, 0, 1))[:, None]
+        vein = np.clip(1 - np.abs(v[inside]) / ln * 4, 0, 1)
+        rgb[inside] = c * shade * (0.9 + 0.2 * vein)[:, None]
         alpha[inside] = 1
     # fade the outer rim so the card's square never shows
     rim = np.clip((0.5 - np.maximum(np.abs(x - 0.5), np.abs(y - 0.5))) * 20, 0, 1)
@@ -247,9 +248,9 @@ def tex_rock(color="#7d7a74", size=256, seed=10):
     c = np.array(hexcol(color))
     n = fbm(size, seed, base=4, octaves=5)
     v = fbm(size, seed + 3, base=8, octaves=3)
-    cracks = np.clip(1 - np.abs(v - 0.5) * 16, 0, 1)
+    cracks = np.clip(1 - np.abs(v - 0.5) * 24, 0, 1)
     strata = 0.5 + 0.5 * np.sin(np.mgrid[0:size, 0:size][0] / size * 2 * math.pi * 6 + n * 4)
-    t = (0.7 + 0.45 * n + 0.06 * strata) * (1 - 0.5 * cracks)
+    t = (0.68 + 0.5 * n + 0.06 * strata) * (1 - 0.3 * cracks)
     return rgba(c[None, None] * t[..., None])
 
 
@@ -273,7 +274,9 @@ def tex_dirt(color="#6e5238", size=256, seed=12):
     for _ in range(60):  # pebbles
         px, py = r.integers(0, size, 2)
         rad = r.integers(2, 5)
-        d = ((x - px + size // 2) % size - size // 2) ** 2 + ((y - py + size // 2) % size - size // 2) ** 2
+        dx = (x - px + size // 2) % size - size // 2  # wrapped, so pebbles tile too
+        dy = (y - py + size // 2) % size - size // 2
+        d = dx ** 2 + dy ** 2
         rgb[d < rad * rad] = np.array(hexcol("#8d8478")) * (0.7 + 0.4 * r.random())
     return rgba(rgb)
 
@@ -350,6 +353,7 @@ def _png_bytes(pixels):
 
 
 _images = {}
+_pixels = {}  # image name -> the pixels it was made from (atlases are put together from them)
 
 
 def image(name, pixels):
@@ -363,10 +367,12 @@ def image(name, pixels):
     img.name = name
     img.pack()
     _images[name] = img
+    _pixels[name] = pixels
     return img
 
 
 _materials = {}
+_looks = {}  # material name -> (texture name or None, colour)
 
 
 def material(name, color=(1, 1, 1), texture=None, metallic=0.0, roughness=0.8, cutout=False,
@@ -397,6 +403,7 @@ def material(name, color=(1, 1, 1), texture=None, metallic=0.0, roughness=0.8, c
         m.blend_method = "BLEND"
     m.use_backface_culling = not double_sided
     _materials[name] = m
+    _looks[m.name] = (texture.name if texture is not None else None, tuple(color[:3]))
     return m
 
 
@@ -451,7 +458,8 @@ class Mesh:
         sx, sy, sz = (s / 2 for s in size)
         t = taper
         v = [(-sx, -sy, -sz), (sx, -sy, -sz), (sx, sy, -sz), (-sx, sy, -sz),
-             (-sx * t, -sy * t, sz), (sx * t, -sy * t, sz), (sx * t, sy * t, sz), (-sx * t, sy * t, sz)]
+             (-sx * t, -sy * t, sz), (sx * t, -sy * t, sz), (sx * t, sy * t, sz),
+             (-sx * t, sy * t, sz)]
         f = [(0, 3, 2, 1), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7)]
         return self.add(v, f, mat, _matrix(loc, rot), bone, uv)
 
@@ -518,7 +526,9 @@ class Mesh:
             f.append((i, n + i, n + j, j))
         return self.add(v, f, mat, _matrix(loc, rot), bone, uv)
 
-    def build(self, parent=None):
+    def build(self, parent=None, atlas=False):
+        """The mesh object. With `atlas`, every material's texture (or colour) goes into one
+        image and the mesh draws with one material: one draw call for a whole character."""
         me = bpy.data.meshes.new(self.name)
         me.from_pydata(self.verts, [], self.faces)
         me.validate(clean_customdata=False)
@@ -528,23 +538,9 @@ class Mesh:
             p.material_index = self.face_mat[i]
             p.use_smooth = self.face_smooth[i]
         uvl = me.uv_layers.new(name="UVMap")
-        for i, p in enumerate(me.polygons):
-            spec = self.face_uv[i]
-            if isinstance(spec, (int, float)):
-                n = p.normal
-                ax = max(range(3), key=lambda k: abs(n[k]))
-                for k, li in enumerate(p.loop_indices):
-                    co = me.vertices[me.loops[li].vertex_index].co
-                    if ax == 0:
-                        u, v = co.y * (1 if n.x > 0 else -1), co.z
-                    elif ax == 1:
-                        u, v = co.x * (-1 if n.y > 0 else 1), co.z
-                    else:
-                        u, v = co.x, co.y * (1 if n.z > 0 else -1)
-                    uvl.data[li].uv = (u * spec, v * spec)
-            else:
-                for k, li in enumerate(p.loop_indices):
-                    uvl.data[li].uv = spec[k]
+        self._project_uvs(me, uvl)
+        if atlas:
+            self._atlas(me, uvl)
         obj = bpy.data.objects.new(self.name, me)
         bpy.context.scene.collection.objects.link(obj)
         bones = sorted({b for b in self.vert_bone if b})
@@ -557,6 +553,73 @@ class Mesh:
                 mod = obj.modifiers.new("Armature", "ARMATURE")
                 mod.object = parent
         return obj
+
+    CELL = 128  # texels of one material in an atlas
+    INSET = 3   # texels kept clear at each cell's edge, so filtering never reaches a neighbour
+
+    def _atlas(self, me, uvl):
+        n = len(self.mats)
+        grid = 1
+        while grid * grid < n:
+            grid *= 2
+        size = grid * self.CELL
+        pixels = np.zeros((size, size, 4))
+        pixels[..., 3] = 1
+        cells = []
+        for k, m in enumerate(self.mats):
+            tex, color = _looks[m.name]
+            x0, y0 = (k % grid) * self.CELL, (k // grid) * self.CELL
+            if tex is None:
+                pixels[y0:y0 + self.CELL, x0:x0 + self.CELL, :3] = np.array(color)
+            else:
+                src = _pixels[tex]
+                step = max(1, src.shape[0] // self.CELL)
+                small = src[::step, ::step][:self.CELL, :self.CELL]
+                pixels[y0:y0 + small.shape[0], x0:x0 + small.shape[1]] = small
+            cells.append((x0, y0, tex is not None))
+        span = self.CELL - 2 * self.INSET
+        for p in me.polygons:
+            x0, y0, textured = cells[p.material_index]
+            loops = list(p.loop_indices)
+            uv = [tuple(uvl.data[li].uv) for li in loops]
+            if textured:
+                # the face's own stretch of the repeating texture, moved to start in 0..1 and
+                # squeezed to fit when it spans more than one repeat
+                lo_u, lo_v = math.floor(min(a for a, _ in uv)), math.floor(min(b for _, b in uv))
+                uv = [(a - lo_u, b - lo_v) for a, b in uv]
+                big = max(1.0, max(max(a, b) for a, b in uv))
+                uv = [(a / big, b / big) for a, b in uv]
+            else:
+                uv = [(0.5, 0.5)] * len(loops)
+            for li, (a, b) in zip(loops, uv):
+                px = x0 + self.INSET + a * span
+                py = y0 + self.INSET + (1 - b) * span  # image rows run from the top
+                uvl.data[li].uv = (px / size, 1 - py / size)
+        mat = material(self.name + "_atlas", texture=image(self.name + "_atlas", pixels),
+                       roughness=0.8)
+        me.materials.clear()
+        me.materials.append(mat)
+        for p in me.polygons:
+            p.material_index = 0
+
+    def _project_uvs(self, me, uvl):
+        for i, p in enumerate(me.polygons):
+            mapping = self.face_uv[i]
+            if isinstance(mapping, (int, float)):
+                n = p.normal
+                ax = max(range(3), key=lambda k: abs(n[k]))
+                for k, li in enumerate(p.loop_indices):
+                    co = me.vertices[me.loops[li].vertex_index].co
+                    if ax == 0:
+                        u, v = co.y * (1 if n.x > 0 else -1), co.z
+                    elif ax == 1:
+                        u, v = co.x * (-1 if n.y > 0 else 1), co.z
+                    else:
+                        u, v = co.x, co.y * (1 if n.z > 0 else -1)
+                    uvl.data[li].uv = (u * mapping, v * mapping)
+            else:
+                for k, li in enumerate(p.loop_indices):
+                    uvl.data[li].uv = mapping[k]
 
 
 # ---- scene, export -------------------------------------------------------------------------
@@ -709,6 +772,9 @@ SKELETON = [
     ("RightUpperArm", "Chest", (-0.21, 0, 1.44), (-0.25, 0, 1.16)),
     ("RightLowerArm", "RightUpperArm", (-0.25, 0, 1.16), (-0.27, -0.02, 0.91)),
     ("RightHand", "RightLowerArm", (-0.27, -0.02, 0.91), (-0.28, -0.03, 0.78)),
+    # Where a held gun's grip goes: a third-person gun made a child of this bone, with no
+    # offset of its own, sits in the palm.
+    ("RightHandSocket", "RightHand", (-0.275, -0.03, 0.84), (-0.275, -0.03, 0.94)),
     ("LeftUpperLeg", "Hips", (0.10, 0, 0.96), (0.11, 0, 0.53)),
     ("LeftLowerLeg", "LeftUpperLeg", (0.11, 0, 0.53), (0.11, 0.02, 0.09)),
     ("LeftFoot", "LeftLowerLeg", (0.11, 0.02, 0.09), (0.11, -0.14, 0.02)),

@@ -40,6 +40,9 @@ class Animator : public Component {
   // Clip poses offset the local pose the object had when the animator was made, instead of
   // replacing it.
   bool additive = false;
+  // A state of the first layer to start in instead of its default (a figure shown in one clip,
+  // a body that starts dead); empty for the default.
+  std::string startState;
 
   // ---- run-time state (dumped) ----
   std::string currentState;  // layer 0
@@ -94,6 +97,8 @@ class Animator : public Component {
   // The bones the controller's skeletal clips drive, bound on the first frame (after every
   // creation hook, so bones made then are found).
   const BoneAnimation& boneAnimation() const { return bones_; }
+  // Finds the bones again on the next frame (after code made or replaced a skeleton).
+  void rebindBones() { bones_.clear(); }
   int layerIndex(std::string_view name) const { return state_.layerIndex(name); }
   void setLayerWeight(int layer, float weight) { state_.setLayerWeight(layer, weight); }
 

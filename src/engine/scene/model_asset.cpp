@@ -447,6 +447,30 @@ void applyMaterial(const LoadState& load, int material, ModelPart& part) {
   }
 }
 
+// A rigid part below a joint becomes a skinned part of that joint: weighted wholly to it and
+// carried from model space into the skin's bind space (through the joint's rest pose).
+void bindToBone(const ModelData& data, int node, ModelPart& part) {
+  for (int n = node; n >= 0; n = data.nodes[n].parent) {
+    for (std::size_t s = 0; s < data.skins.size(); ++s) {
+      const std::vector<int>& joints = data.skins[s].joints;
+      auto it = std::find(joints.begin(), joints.end(), n);
+      if (it == joints.end()) continue;
+      auto joint = static_cast<std::size_t>(it - joints.begin());
+      Affine toBind = Affine::fromColumnMajor(data.skins[s].inverseBind[joint]).inverse() *
+                      nodeRestInModel(data, n).inverse();
+      MeshData& mesh = part.mesh;
+      for (Vec3& p : mesh.positions)
+        p = toBind.transformPoint(p);
+      for (Vec3& v : mesh.normals)
+        v = toBind.transformVector(v).normalized();
+      mesh.joints.assign(mesh.positions.size(), {static_cast<std::uint16_t>(joint), 0, 0, 0});
+      mesh.weights.assign(mesh.positions.size(), {1, 0, 0, 0});
+      part.skin = static_cast<int>(s);
+      return;
+    }
+  }
+}
+
 bool walk(const LoadState& load, int nodeIndex, const Mat4& parent, int depth, std::string& error) {
   const tinygltf::Model& model = load.model;
   if (nodeIndex < 0 || static_cast<std::size_t>(nodeIndex) >= model.nodes.size() || depth > 64) {
@@ -477,6 +501,7 @@ bool walk(const LoadState& load, int nodeIndex, const Mat4& parent, int depth, s
         error = "mesh '" + part.name + "': " + error;
         return false;
       }
+      if (part.skin < 0) bindToBone(load.out, nodeIndex, part);
       load.out.parts.push_back(std::move(part));
     }
   }
@@ -750,6 +775,15 @@ int findByName(const std::vector<Item>& items, std::string_view name) {
 }
 
 }  // namespace
+
+Affine nodeRestInModel(const ModelData& model, int node) {
+  Affine m;
+  for (int n = node; n >= 0; n = model.nodes[n].parent) {
+    const ModelNode& at = model.nodes[n];
+    m = Affine::trs(at.position, at.rotation, at.scale) * m;
+  }
+  return m;
+}
 
 int ModelData::findNode(std::string_view name) const {
   return findByName(nodes, name);

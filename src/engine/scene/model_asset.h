@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/affine.h"
 #include "engine/core/math.h"
 #include "engine/scene/primitive_mesh.h"
 
@@ -26,7 +27,8 @@ struct ImageData {
 
 // One drawable piece of a model and the look of its material. A rigid part's triangles are in
 // model space (node transforms applied); a skinned part's are in its skin's bind pose and carry
-// joints and weights.
+// joints and weights. A rigid mesh hung below a joint (a helmet on the head) is read as a
+// skinned part weighted wholly to that joint, so it moves with the bone.
 struct ModelPart {
   std::string name;
   MeshData mesh;
@@ -97,6 +99,9 @@ struct ModelData {
 // False with `error` naming the file when it cannot be read. Images embedded in the file are
 // decoded into `images`; image files beside it are only named (textures load on their own).
 bool loadModel(const std::filesystem::path& file, ModelData& out, std::string& error);
+
+// A node's rest pose in model space (its parents' rest poses applied).
+Affine nodeRestInModel(const ModelData& model, int node);
 
 // A model file loaded once per path for the whole run (animators and skinned renderers share
 // it). Null with `error` set, naming the file, when it cannot be read.

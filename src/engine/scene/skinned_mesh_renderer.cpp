@@ -33,15 +33,6 @@ Affine relativeTo(const SceneObject& object, const SceneObject& frame) {
   return frameWorld.inverse() * m;
 }
 
-Affine nodeRestInModel(const ModelData& model, int node) {
-  Affine m;
-  for (int n = node; n >= 0; n = model.nodes[n].parent) {
-    const ModelNode& at = model.nodes[n];
-    m = Affine::trs(at.position, at.rotation, at.scale) * m;
-  }
-  return m;
-}
-
 SceneObject* childNamed(const SceneObject& parent, const std::string& name) {
   for (SceneObject* c : parent.transform().children())
     if (c->name() == name) return c;
