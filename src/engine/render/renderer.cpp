@@ -330,9 +330,10 @@ const std::vector<GpuModelPart>& Renderer::Impl::modelParts(const std::string& p
   auto it = models.find(path);
   if (it != models.end()) return it->second;
   std::vector<GpuModelPart> parts;
-  ModelData data;
   std::string error;
-  if (loadModel(contentFile(path), data, error)) {
+  // The same decoded file the content checks and the animators use.
+  if (std::shared_ptr<const ModelData> model = cachedModel(contentFile(path), &error)) {
+    const ModelData& data = *model;
     for (const ModelPart& p : data.parts) {
       GpuModelPart g;
       g.mesh = uploadMesh(p.mesh);
