@@ -228,13 +228,6 @@ NavigationSystem::NavigationSystem(World& world, std::string cacheDir)
   connectPhysics();
 }
 
-NavigationSystem::NavigationSystem(Engine& engine)
-    : NavigationSystem(engine.world(), engine.options().dataDir.empty()
-                                           ? std::string()
-                                           : (engine.options().dataDir / "navcache").string()) {
-  engine_ = &engine;
-}
-
 NavigationSystem::~NavigationSystem() {
   if (PhysicsSystem* p = physicsWorld(); p && physicsConnected_) p->removeListeners(this);
   if (g_nav == this) g_nav = nullptr;

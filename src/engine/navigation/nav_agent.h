@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine_system.h"
 #include "engine/core/reflection.h"
 #include "engine/navigation/crowd.h"
 #include "engine/navigation/navmesh.h"
 #include "engine/physics/physics_types.h"
-#include "engine/runtime/engine.h"
 
 namespace wf {
+
+class Engine;
 
 class NavigationSystem;
 
@@ -134,7 +136,6 @@ class NavigationSystem final : public EngineSystem {
  private:
   void connectPhysics();
   World* world_;
-  Engine* engine_ = nullptr;
   std::string cacheDir_;
   std::shared_ptr<NavMesh> mesh_;
   std::unique_ptr<Crowd> crowd_;
