@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/touch_controls.h"
+#include "engine/navigation/nav_agent.h"
 #include "engine/physics/physics_components.h"
 #include "engine/prefs/active_prefs.h"
 #include "engine/scene/scene_components.h"
@@ -42,6 +43,7 @@ class MissionWorld : public ::testing::Test {
     // "Gameplay" also holds the player, its ground and the on-screen controls.
     registerSceneComponents();
     registerPhysicsComponents();
+    registerNavigationComponents();
     registerTouchControls();
     registerPlayerComponents();
     // Registered instances of an earlier test's world must not leak into this one.
