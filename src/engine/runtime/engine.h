@@ -28,6 +28,9 @@ class EngineSystem {
   virtual void physicsStep(float /*step*/) {}  // simulate one step and report contacts
   virtual void animate(float /*dt*/) {}
   virtual void render() {}
+  // After the GUI pass: the window draws the UI over the scene, then shows the frame.
+  virtual void drawUi() {}
+  virtual void present() {}
   virtual void afterFrame() {}
 };
 
@@ -75,7 +78,7 @@ class Engine {
   int exitCode() const { return exitCode_; }
 
  private:
-  void writeProfileRow(const std::array<double, 10>& phases);
+  void writeProfileRow(const std::array<double, 12>& phases);
 
   EngineOptions options_;
   World world_;
