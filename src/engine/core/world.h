@@ -70,7 +70,8 @@ class World {
   // frame need not walk the scene; the first call gathers the current ones.
   template <class T>
   const std::vector<Component*>& liveComponents() {
-    return liveComponents(ClassRegistry::global().of<T>());
+    static const ClassInfo& info = ClassRegistry::global().of<T>();  // looked up by name once
+    return liveComponents(info);
   }
   const std::vector<Component*>& liveComponents(const ClassInfo& info);
   // Rises whenever the tree changes shape: an object or component switched on or off, added,

@@ -40,13 +40,18 @@ void UiLayout::collectCanvases(World& world) {
   for (Component* c : world.liveComponents<Canvas>()) {
     SceneObject& o = c->object();
     if (underLiveCanvas(o) || o.getComponent<Canvas>() != c) continue;
-    Root r{&o, static_cast<const Canvas*>(c), treeKeys_.size(), 0};
-    for (const SceneObject* at = &o; at; at = at->transform().parent()) {
+    roots_.push_back({&o, static_cast<const Canvas*>(c), 0, 0});
+  }
+  // Finding an object's sibling index walks its siblings: only worth it when there is an order
+  // to settle.
+  if (roots_.size() < 2) return;
+  for (Root& r : roots_) {
+    r.keyBegin = treeKeys_.size();
+    for (const SceneObject* at = r.object; at; at = at->transform().parent()) {
       treeKeys_.push_back(static_cast<std::uint32_t>(at->transform().siblingIndex()));
     }
     r.keyEnd = treeKeys_.size();
     std::reverse(treeKeys_.begin() + static_cast<std::ptrdiff_t>(r.keyBegin), treeKeys_.end());
-    roots_.push_back(r);
   }
 }
 
