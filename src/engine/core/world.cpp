@@ -49,6 +49,7 @@ void World::clearQuietly() {
   componentDestroyQueue_.clear();
   for (auto& r : registries_)
     r.members.clear();
+  ++structureVersion_;
   for (std::size_t i = 1; i < objectSlots_.size(); ++i) {
     if (objectSlots_[i].object) {
       objectSlots_[i].object.reset();
