@@ -31,15 +31,18 @@ int validateOnly(const wf::CommandLine& cl) {
               << cl.contentDir.string() << '\n';
     return 1;
   }
-  // Baked navigation meshes must still match the missions they were baked for.
+  // Baked navigation meshes must still match the missions they were baked for (a test bed's
+  // scene list without the missions leaves them alone).
+  const bool missionsListed = content.sceneIndex("Gameplay") >= 0;
   std::vector<wf::MissionNavigation> missions;
   std::string error;
-  if (wf::hasBakedNavMeshes(cl.contentDir) &&
+  if (missionsListed && wf::hasBakedNavMeshes(cl.contentDir) &&
       !wf::gatherMissionNavigation(cl.contentDir, missions, error)) {
     std::cerr << "wildfront: checking the baked navigation meshes: " << error << '\n';
     return 1;
   }
-  auto problems = wf::checkBakedNavMeshes(cl.contentDir, missions);
+  auto problems = missionsListed ? wf::checkBakedNavMeshes(cl.contentDir, missions)
+                                 : std::vector<std::string>();
   if (!problems.empty()) {
     for (const auto& p : problems)
       std::cerr << p << '\n';

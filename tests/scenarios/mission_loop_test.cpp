@@ -237,6 +237,10 @@ TEST(MissionLoop, AStaleBakedNavMeshFailsValidation) {
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_NE(run.output.find("navmesh/mission_01.navmesh: stale"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("10 content error(s)"), std::string::npos) << run.output;
+  // A test bed's scene list without the missions does not answer for their meshes.
+  GameRun bed =
+      runGame(data.path(), {"--validate", "--content", (copy.path() / "testbed.json").string()});
+  EXPECT_EQ(bed.exitCode, 0) << bed.output;
 }
 
 }  // namespace
