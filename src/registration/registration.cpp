@@ -6,7 +6,6 @@
 #include "demo/visual_counter.h"
 #include "engine/audio/audio_components.h"
 #include "engine/audio/audio_system.h"
-#include "engine/input/touch_controls.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_system.h"
@@ -14,15 +13,19 @@
 #include "engine/scene/scene_components.h"
 #include "engine/scene/scene_systems.h"
 #include "engine/ui/button.h"
+#include "engine/ui/touch_controls.h"
 #include "engine/ui/ui_system.h"
 #include "menu/main_menu_script_handler.h"
 #include "mission/gameplay_script_handler.h"
+#include "player/desktop_controls.h"
 #include "player/player_registration.h"
 #include "progress/store_script_handler.h"
 
 namespace wf {
 
 void registerAllComponents() {
+  // The window's desktop input reads the game's controls.
+  setDesktopBindings(desktopControls());
   registerUiComponents();
   registerAudioComponents();
   registerSceneComponents();

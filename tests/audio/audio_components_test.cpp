@@ -9,6 +9,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/content/content_library.h"
 #include "engine/core/world.h"
+#include "engine/runtime/engine.h"
 
 namespace wf {
 namespace {

@@ -12,12 +12,12 @@
 #include "engine/content/content_library.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/input/touch_controls.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/physics_components.h"
 #include "engine/prefs/active_prefs.h"
 #include "engine/scene/scene_components.h"
 #include "engine/ui/button.h"
+#include "engine/ui/touch_controls.h"
 #include "engine/ui/widgets.h"
 #include "menu/main_menu_script_handler.h"
 #include "menu/sound_manager.h"
@@ -46,13 +46,6 @@ class MissionWorld : public ::testing::Test {
     registerNavigationComponents();
     registerTouchControls();
     registerPlayerComponents();
-    // Registered instances of an earlier test's world must not leak into this one.
-    StoreScriptHandler::storeScript.reset();
-    SoundManager::_SoundManager.reset();
-    CustomAchivements::customAchivements.reset();
-    MainMenuScriptHandler::mmsh.reset();
-    GameplayScript_Handler::gsh.reset();
-    LevelModel_Handler::LMH.reset();
     setActivePrefs(&prefs_);
     world_ = std::make_unique<World>();
     content_ = std::make_unique<ContentLibrary>(std::filesystem::path(WF_SOURCE_DIR) / "content");

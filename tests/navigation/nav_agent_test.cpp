@@ -9,6 +9,7 @@
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/physics/physics_system.h"
+#include "engine/runtime/engine.h"
 #include "support/game_run.h"
 
 namespace wf {

@@ -97,6 +97,48 @@ TEST_F(PhysicsScene, BodyFallsOntoBoxRestsAndGetsContactPoints) {
   EXPECT_FALSE(rec.lastContact.rigidbody);
 }
 
+// A collider keeps the body it hangs from, and finds its new one when the hierarchy or the set
+// of bodies changes: moved under a body, the body switched off and on, a body of its own added.
+TEST_F(PhysicsScene, ColliderFindsItsBodyWhenTheHierarchyOrTheBodiesChange) {
+  SceneObject& carrier = world.createObject("Carrier");
+  carrier.transform().setPosition({0, 5, 0});
+  Rigidbody& carrierBody = body(carrier);
+  carrierBody.setUseGravity(false);
+  SceneObject& shape = box("Shape", {3, 5, 0}, {1, 1, 1});
+  auto bodyOfShape = [&] {
+    return physics->server().colliderBody(shape.getComponent<BoxCollider>()->serverCollider());
+  };
+  frames(2);
+  EXPECT_FALSE(bodyOfShape().valid());
+
+  shape.transform().setParent(&carrier);
+  frames(2);
+  const BodyId carried = bodyOfShape();
+  ASSERT_TRUE(carried.valid());
+  carrierBody.setVelocity({0, 0, 2});
+  frames(30);
+  EXPECT_GT(shape.transform().position().z, 0.5f) << "it rides along with the body";
+
+  carrierBody.setEnabled(false);
+  frames(1);
+  EXPECT_FALSE(bodyOfShape().valid());
+  carrierBody.setEnabled(true);
+  frames(1);
+  const BodyId carriedAgain = bodyOfShape();
+  EXPECT_TRUE(carriedAgain.valid());
+
+  Rigidbody& own = body(shape);
+  own.setUseGravity(false);
+  frames(1);
+  EXPECT_TRUE(bodyOfShape().valid());
+  EXPECT_FALSE(bodyOfShape() == carriedAgain) << "its own body comes first";
+  world.destroy(own);
+  frames(2);
+  shape.transform().setParent(nullptr);
+  frames(2);
+  EXPECT_FALSE(bodyOfShape().valid()) << "back at the root it stands still";
+}
+
 TEST_F(PhysicsScene, TriggerHooksReachTheZoneAChildColliderAndItsBodyObject) {
   SceneObject& zone = box("Zone", {0, 0, 0}, {2, 2, 2});
   zone.getComponent<BoxCollider>()->setTrigger(true);

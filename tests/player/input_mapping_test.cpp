@@ -14,6 +14,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/runtime/input_script.h"
 #include "engine/ui/widgets.h"
+#include "player/desktop_controls.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
 #include "player/player_stubs.h"
@@ -35,7 +36,7 @@ constexpr float kFrame = 1.0f / 60;
 struct LookRig : ::testing::Test {
   World world;
   Input input;
-  DesktopInput desktop{input};
+  DesktopInput desktop{input, desktopControls()};
   InputControl* in = nullptr;
   SmoothMouseLook* look = nullptr;
   SceneObject* view = nullptr;

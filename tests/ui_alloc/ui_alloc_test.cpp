@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/input/touch_controls.h"
+#include "engine/ui/touch_controls.h"
 #include "engine/ui/ui_system.h"
 #include "mission/mission_world.h"
 

@@ -73,6 +73,9 @@ struct ClassInfo {
   mutable std::vector<std::uint8_t> isA;
   // Index of this class's live registry in a world, once some system asked for one; -1 before.
   mutable int registry = -1;
+  // Which trigger and contact hooks the class overrides, one bit each in the order enter, stay,
+  // exit of triggers then of contacts: nothing is delivered to a class that hears none.
+  std::uint8_t physicsEventHooks = 0;
 
   const OpInfo* findOp(std::string_view op) const;
   const FieldInfo* findField(std::string_view field) const;
@@ -417,6 +420,15 @@ class ClassRegistry {
     info->hasLateUpdate = !std::is_same_v<decltype(&T::onLateUpdate), Base>;
     info->hasPhysicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), Base>;
     info->hasGui = !std::is_same_v<decltype(&T::onGui), Base>;
+    using TriggerHook = void (Component::*)(Collider&);
+    using ContactHook = void (Component::*)(const Contact&);
+    info->physicsEventHooks =
+        static_cast<std::uint8_t>(!std::is_same_v<decltype(&T::onTriggerEnter), TriggerHook> << 0 |
+                                  !std::is_same_v<decltype(&T::onTriggerStay), TriggerHook> << 1 |
+                                  !std::is_same_v<decltype(&T::onTriggerExit), TriggerHook> << 2 |
+                                  !std::is_same_v<decltype(&T::onContactEnter), ContactHook> << 3 |
+                                  !std::is_same_v<decltype(&T::onContactStay), ContactHook> << 4 |
+                                  !std::is_same_v<decltype(&T::onContactExit), ContactHook> << 5);
     Describe<T> d(*info);
     T::describe(d);
     return insert(std::move(info));
@@ -456,7 +468,7 @@ T* componentCast(Component* c) {
 template <class T>
 T* Handle<T>::get() const {
   static_assert(std::is_base_of_v<Component, T>);
-  if (id_.isNull()) return nullptr;
+  if (!id_.valid()) return nullptr;
   return componentCast<T>(resolveComponent(id_));
 }
 

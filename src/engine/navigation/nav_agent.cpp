@@ -235,16 +235,6 @@ NavigationSystem::NavigationSystem(World& world, std::string cacheDir, std::stri
   connectPhysics();
 }
 
-NavigationSystem::NavigationSystem(Engine& engine)
-    : NavigationSystem(
-          engine.world(),
-          engine.options().dataDir.empty() ? std::string()
-                                           : (engine.options().dataDir / "navcache").string(),
-          engine.options().contentDir.empty() ? std::string()
-                                              : (engine.contentRoot() / "navmesh").string()) {
-  engine_ = &engine;
-}
-
 NavigationSystem::~NavigationSystem() {
   if (PhysicsSystem* p = physicsWorld(); p && physicsConnected_) p->removeListeners(this);
   if (g_nav == this) g_nav = nullptr;

@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine_system.h"
 #include "engine/core/reflection.h"
 #include "engine/navigation/crowd.h"
 #include "engine/navigation/navmesh.h"
 #include "engine/physics/physics_types.h"
-#include "engine/runtime/engine.h"
 
 namespace wf {
+
+class Engine;
 
 class NavigationSystem;
 
@@ -151,7 +153,6 @@ class NavigationSystem final : public EngineSystem {
   void connectPhysics();
   std::shared_ptr<NavMesh> meshFor(const NavInput& input, const NavBuildSettings& settings);
   World* world_;
-  Engine* engine_ = nullptr;
   std::string cacheDir_;
   std::string bakedDir_;
   std::vector<std::pair<std::uint64_t, std::string>> baked_;  // key -> file, read once

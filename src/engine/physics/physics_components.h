@@ -170,6 +170,10 @@ class Collider : public Component {
   int pushedLayer_ = 0;
   Vec3 pushedScale_ = Vec3::one();
   std::uint64_t syncedChain_ = 0;
+  // The whole chain to the root and the set of bodies as they were at the last full check; while
+  // both hold, neither its scale nor its body can have changed.
+  std::uint64_t syncedWorldChain_ = 0;
+  std::uint64_t syncedBodyEpoch_ = 0;
   bool failed_ = false;  // the server refused it (logged once)
 };
 

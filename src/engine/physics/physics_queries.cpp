@@ -28,7 +28,7 @@ PhysicsHit toHit(const RaycastHit& h) {
   out.distance = h.distance;
   out.isTrigger = h.trigger;
   out.isTerrain = h.terrain;
-  out.collider = Handle<Collider>(slotOfOwner(h.owner));
+  out.collider = Handle<Collider>(slotOfOwner(physicsWorld()->world(), h.owner));
   if (Collider* c = out.collider.get()) {
     out.object = c->object().handle();
     out.rigidbody = Handle<Rigidbody>(c->attachedRigidbody());
@@ -39,7 +39,9 @@ PhysicsHit toHit(const RaycastHit& h) {
 std::vector<Collider*> toColliders(const std::vector<ColliderId>& ids, const PhysicsServer& p) {
   std::vector<Collider*> out;
   for (ColliderId id : ids) {
-    if (Collider* c = Handle<Collider>(slotOfOwner(p.colliderOwner(id))).get()) out.push_back(c);
+    if (Collider* c =
+            Handle<Collider>(slotOfOwner(physicsWorld()->world(), p.colliderOwner(id))).get())
+      out.push_back(c);
   }
   return out;
 }

@@ -1,5 +1,8 @@
 #include "engine/render/window_system.h"
 
+// The window drives the running engine (its input, pointers and world) frame by frame.
+#include "engine/runtime/engine.h"
+
 #include "engine/ui/ui_system.h"
 
 namespace wf {
@@ -70,6 +73,18 @@ void WindowSystem::drawUi() {
 void WindowSystem::present() {
   if (capture_) window_->readPixels(picture_, pictureWidth_, pictureHeight_);
   window_->present();
+}
+
+void WindowSystem::profileColumns(std::vector<std::string>& names) const {
+  for (const char* n :
+       {"draw_calls", "triangles", "instances", "shadow_draw_calls", "shadow_triangles", "culled"})
+    names.emplace_back(n);
+}
+
+void WindowSystem::profileValues(std::vector<long long>& values) const {
+  const RenderStats& s = renderer_->stats();
+  values.insert(values.end(), {s.drawCalls, s.triangles, s.instances, s.shadowDrawCalls,
+                               s.shadowTriangles, s.culled});
 }
 
 bool WindowSystem::writeScreenshot(const std::string& file, std::string& error) const {

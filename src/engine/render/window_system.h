@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine_system.h"
 #include "engine/input/desktop_bindings.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/render/window.h"
-#include "engine/runtime/engine.h"
 
 namespace wf {
+
+class Engine;
 
 class UiSystem;
 
@@ -44,6 +46,8 @@ class WindowSystem final : public EngineSystem, private WindowEvents {
   void render() override;
   void drawUi() override;
   void present() override;
+  void profileColumns(std::vector<std::string>& names) const override;
+  void profileValues(std::vector<long long>& values) const override;
 
  private:
   WindowSystem(Engine& engine, std::unique_ptr<Window> window);

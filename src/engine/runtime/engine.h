@@ -12,27 +12,13 @@
 #include <vector>
 
 #include "engine/content/content_library.h"
+#include "engine/core/engine_system.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/pointer_events.h"
 
 namespace wf {
-
-// A facility that takes part in the frame: physics, animation, audio, rendering.
-class EngineSystem {
- public:
-  virtual ~EngineSystem() = default;
-  virtual void afterSceneChange() {}
-  virtual void beforeFrame() {}                // input is polled
-  virtual void physicsStep(float /*step*/) {}  // simulate one step and report contacts
-  virtual void animate(float /*dt*/) {}
-  virtual void render() {}
-  // After the GUI pass: the window draws the UI over the scene, then shows the frame.
-  virtual void drawUi() {}
-  virtual void present() {}
-  virtual void afterFrame() {}
-};
 
 struct EngineOptions {
   bool headless = true;
@@ -89,6 +75,7 @@ class Engine {
   std::vector<EngineSystem*> systems_;
   std::vector<std::unique_ptr<EngineSystem>> owned_;
   std::ofstream profile_;
+  std::vector<long long> profileExtra_;
   std::uint64_t seenSceneLoads_ = 0;
   bool quit_ = false;
   int exitCode_ = 0;

@@ -23,9 +23,9 @@ void ParticleUpdateSystem::animate(float dt) {
     e->step(dt);
 }
 
-void installSceneSystems(Engine& engine) {
-  engine.ownSystem(std::make_unique<AnimationSystem>());
-  engine.ownSystem(std::make_unique<ParticleUpdateSystem>());
+void SkinPaletteSystem::render() {
+  for (SkinnedMeshRenderer* r : SkinnedMeshRenderer::allRenderers())
+    r->refreshPalette();
 }
 
 void registerSceneComponents() {

@@ -1,4 +1,4 @@
-#include "engine/input/touch_controls.h"
+#include "engine/ui/touch_controls.h"
 
 #include <algorithm>
 
