@@ -10,8 +10,7 @@ namespace {
 
 class Ticker : public Component {
  public:
-  static constexpr std::string_view kClassName = "BenchTicker";
-  static void describe(Describe<Ticker>&) {}
+  WF_COMPONENT_AS(Ticker, "BenchTicker");
   int ticks = 0;
   void onUpdate() override { ++ticks; }
   Routine everyFrame() {

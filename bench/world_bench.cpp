@@ -40,16 +40,11 @@ constexpr Vec3 kPlayer{0, 1, 0};
 // One walker of the scene: re-targets through its NavMeshAgent and looks for the player.
 class WorldBenchAgent : public Component {
  public:
-  static constexpr std::string_view kClassName = "WorldBenchAgent";
-  float repath = 0;
-  float sight = 0;
-  bool seen = false;
+  WF_COMPONENT(WorldBenchAgent);
+  WF_STATE(float, repath) = 0;  // seconds to the next goal
+  WF_STATE(float, sight) = 0;   // seconds to the next look at the player
+  WF_STATE(bool, seen) = false;
 
-  static void describe(Describe<WorldBenchAgent>& d) {
-    d.state("repath", &WorldBenchAgent::repath);
-    d.state("sight", &WorldBenchAgent::sight);
-    d.state("seen", &WorldBenchAgent::seen);
-  }
   void onStart() override {
     agent_ = Handle<NavMeshAgent>(getComponent<NavMeshAgent>());
     repath = random::value();
@@ -179,7 +174,7 @@ int main(int argc, char** argv) {
     counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {0, 50, 100, 200};
   wf::log::setEcho(false, true);
-  wf::registerAllComponents();
+  wf::registerAll();
   wf::ClassRegistry::global().add<wf::WorldBenchAgent>();
   const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "wf_world_bench";
   std::printf("world_bench: %d warm-up frames, then the mean of %d frames at 60 fps, headless\n",

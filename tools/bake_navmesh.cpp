@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   const fs::path content = argc > 1 ? argv[1] : "content";
   wf::log::setEcho(false, true);
-  wf::registerAllComponents();
+  wf::registerAll();
   std::vector<wf::MissionNavigation> missions;
   std::string error;
   std::printf("bake_navmesh: running each mission of %s headless...\n", content.c_str());

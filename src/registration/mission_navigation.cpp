@@ -7,7 +7,7 @@
 #include "engine/navigation/nav_agent.h"
 #include "engine/runtime/engine.h"
 #include "mission/gameplay_script_handler.h"
-#include "progress/store_script_handler.h"
+#include "progress/pref_keys.h"
 #include "registration/registration.h"
 
 namespace wf {

@@ -7,8 +7,7 @@ namespace {
 
 class Waiter : public Component {
  public:
-  static constexpr std::string_view kClassName = "Waiter";
-  static void describe(Describe<Waiter>& d) { d.op("countdown", &Waiter::countdown); }
+  WF_COMPONENT(Waiter);
   std::vector<std::string> steps;
   std::uint64_t resumedFrame = 0;
 
@@ -40,6 +39,7 @@ class Waiter : public Component {
     co_await nextFrame();
     steps.push_back("never");
   }
+  WF_OP(countdown);
   Routine countdown() {
     co_await waitSeconds(1);
     steps.push_back("counted");

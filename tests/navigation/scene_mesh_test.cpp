@@ -21,8 +21,7 @@ namespace fs = std::filesystem;
 // Raises a walkable platform from its start hook, as the gameplay controller spawns a level.
 class PlatformSpawner : public Component {
  public:
-  static constexpr std::string_view kClassName = "PlatformSpawner";
-  static void describe(Describe<PlatformSpawner>&) {}
+  WF_COMPONENT(PlatformSpawner);
   void onStart() override {
     SceneObject& platform = world().createObject("Platform");
     platform.transform().setPosition({20, 1.5f, 0});
