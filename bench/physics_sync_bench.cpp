@@ -58,13 +58,11 @@ const Layout& layout() {
 // A crate's other parts: a component that hears nothing, and one that counts its stays.
 class CrateLabel : public Component {
  public:
-  static constexpr std::string_view kClassName = "BenchCrateLabel";
-  static void describe(Describe<CrateLabel>&) {}
+  WF_COMPONENT_AS(CrateLabel, "BenchCrateLabel");
 };
 class CrateListener : public Component {
  public:
-  static constexpr std::string_view kClassName = "BenchCrateListener";
-  static void describe(Describe<CrateListener>&) {}
+  WF_COMPONENT_AS(CrateListener, "BenchCrateListener");
   void onContactStay(const Contact& contact) override { stays += contact.points.empty() ? 0 : 1; }
   long stays = 0;
 };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "combat/enemies.h"
 #include "engine/audio/audio_components.h"
 #include "engine/content/content_library.h"
 #include "engine/core/log.h"
@@ -23,9 +24,8 @@
 #include "mission/achievements.h"
 #include "mission/gameplay_script_handler.h"
 #include "mission/level_model_handler.h"
-#include "mission/placeholder_enemy.h"
-#include "player/player_registration.h"
 #include "progress/store_script_handler.h"
+#include "registration/registration.h"
 
 namespace wf::test {
 
@@ -34,16 +34,7 @@ inline constexpr float kFrame = 1.0f / 60.0f;
 class MissionWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerUiComponents();
-    registerAudioComponents();
-    registerProgressComponents();
-    registerMenuComponents();
-    registerMissionComponents();
-    // "Gameplay" also holds the player, its ground and the on-screen controls.
-    registerSceneComponents();
-    registerPhysicsComponents();
-    registerTouchControls();
-    registerPlayerComponents();
+    registerAll();
     setActivePrefs(&prefs_);
     world_ = std::make_unique<World>();
     content_ = std::make_unique<ContentLibrary>(std::filesystem::path(WF_SOURCE_DIR) / "content");

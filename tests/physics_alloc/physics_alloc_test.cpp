@@ -20,6 +20,11 @@ void* counted(std::size_t bytes) {
   return std::malloc(bytes ? bytes : 1);
 }
 
+// Out of line: inlined into a delete, the compiler takes free() after new for a mismatch.
+[[gnu::noinline]] void release(void* p) {
+  std::free(p);
+}
+
 }  // namespace
 
 void* operator new(std::size_t bytes) {
@@ -31,16 +36,16 @@ void* operator new[](std::size_t bytes) {
   throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept {
-  std::free(p);
+  release(p);
 }
 void operator delete[](void* p) noexcept {
-  std::free(p);
+  release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
+  release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
+  release(p);
 }
 
 namespace wf {
@@ -51,8 +56,7 @@ constexpr float kDt = 1.0f / 50;
 // Hears the contacts of its crate and the stays of its zone, so that delivery has work to do.
 class ContactCounter : public Component {
  public:
-  static constexpr std::string_view kClassName = "TestContactCounter";
-  static void describe(Describe<ContactCounter>&) {}
+  WF_COMPONENT_AS(ContactCounter, "TestContactCounter");
   void onContactStay(const Contact& c) override { points += static_cast<long>(c.points.size()); }
   void onTriggerStay(Collider&) override { ++triggerStays; }
   long points = 0;

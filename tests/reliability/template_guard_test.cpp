@@ -14,9 +14,8 @@ namespace {
 // Creates its template again as it is created.
 class SelfCreator : public Component {
  public:
-  static constexpr std::string_view kClassName = "SelfCreator";
-  TemplateRef again;
-  static void describe(Describe<SelfCreator>& d) { d.field("again", &SelfCreator::again); }
+  WF_COMPONENT(SelfCreator);
+  WF_FIELD(TemplateRef, again);
   void onCreate() override {
     if (!again.empty()) world().instantiate(again, {}, {});
   }

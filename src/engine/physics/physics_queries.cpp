@@ -6,6 +6,21 @@
 
 namespace wf {
 
+bool FieldCodec<PhysicsHit>::read(const Json&, PhysicsHit&, ReadContext& ctx, const FieldInfo&) {
+  ctx.error("a hit is found at run time and cannot be given in content");
+  return false;
+}
+
+Json FieldCodec<PhysicsHit>::write(const PhysicsHit& v) {
+  return Json{{"point", FieldCodec<Vec3>::write(v.point)},
+              {"normal", FieldCodec<Vec3>::write(v.normal)},
+              {"distance", v.distance},
+              {"collider", writeComponentRef(v.collider.id())},
+              {"rigidbody", writeComponentRef(v.rigidbody.id())},
+              {"isTrigger", v.isTrigger},
+              {"isTerrain", v.isTerrain}};
+}
+
 namespace {
 
 PhysicsServer* server() {

@@ -66,7 +66,7 @@ class Engine {
   bool finishProfile();
 
  private:
-  void writeProfileRow(const std::array<double, 10>& phases);
+  void writeProfileRow(const std::array<double, 12>& phases);
 
   EngineOptions options_;
   World world_;

@@ -21,15 +21,6 @@ Vec2 stickValue(Vec2 normalized, float radius, float deadZone) {
   return v * ((len - deadZone) / (1 - deadZone) / len);
 }
 
-void TouchStick::describe(Describe<TouchStick>& d) {
-  d.field("axisX", &TouchStick::axisX);
-  d.field("axisY", &TouchStick::axisY);
-  d.field("radius", &TouchStick::radius).range(0.05f, 10.0f);
-  d.field("deadZone", &TouchStick::deadZone).range(0.0f, 0.95f);
-  d.state("value", &TouchStick::value);
-  d.state("held", &TouchStick::held);
-}
-
 void TouchStick::pointerDown() {
   held = true;
 }
@@ -54,12 +45,6 @@ void TouchStick::feed() {
   Input& input = Input::current();
   if (!axisX.empty()) input.setAxisSource(axisX, kTouchSource, value.x);
   if (!axisY.empty()) input.setAxisSource(axisY, kTouchSource, value.y);
-}
-
-void TouchButton::describe(Describe<TouchButton>& d) {
-  d.field("control", &TouchButton::control);
-  d.state("held", &TouchButton::held);
-  d.state("presses", &TouchButton::presses);
 }
 
 void TouchButton::pointerDown() {
