@@ -9,7 +9,7 @@
 namespace {
 
 void InputScriptFrameWithFarEvents(benchmark::State& state) {
-  wf::registerAllComponents();
+  wf::registerAll();
   wf::EngineOptions options;
   options.memoryPrefs = true;
   options.contentDir = WF_BENCH_CONTENT;

@@ -35,7 +35,7 @@ void writeFile(const fs::path& file, const std::uint8_t* data, std::size_t size)
 void quietOnce() {
   static const bool done = [] {
     log::setEcho(false, false);
-    registerAllComponents();
+    registerAll();
     return true;
   }();
   (void)done;
