@@ -57,6 +57,9 @@ void GameplayScript_Handler::describe(Describe<GameplayScript_Handler>& d) {
   d.state("primaryObjectives", &G::primaryObjectives);
   d.state("displayAdOnce", &G::displayAdOnce);
   d.state("totalCoins", &G::totalCoins);
+  d.state("dialogSerial", &G::dialogSerial);
+  d.state("acceptedDialog", &G::acceptedDialog);
+  d.state("infoDialogShown", &G::infoDialogShown);
 
   d.op("spawnLevel", &G::spawnLevel);
   d.op("loadingScreenHandler", &G::loadingScreenHandler);
@@ -144,6 +147,8 @@ void GameplayScript_Handler::ObjectiveDialoug() {
   if (primaryObjectives) return;
   primaryObjectives = true;
   show(objDialoug, true);
+  ++dialogSerial;
+  infoDialogShown = false;
   startRoutine(DailougeboxStop());
   show(TransparentDailougeBG, true);
   LevelModel_Handler* level = currentLevelModel.get();
@@ -160,6 +165,8 @@ void GameplayScript_Handler::SecondaryObjectiveDialoug(int Secondary) {
                "; the dialog is skipped");
     return;
   }
+  ++dialogSerial;
+  infoDialogShown = false;
   startRoutine(DailougeboxStop());
   show(TransparentDailougeBG, true);
   show(objDialoug, true);
@@ -168,13 +175,18 @@ void GameplayScript_Handler::SecondaryObjectiveDialoug(int Secondary) {
 }
 
 Routine GameplayScript_Handler::DailougeboxStop() {
+  const int mine = dialogSerial;
   co_await waitSeconds(2.3);
-  // The world is practically frozen while the player reads; OkB brings it back.
-  setTimeScale(0.0001f);
+  // The world is practically frozen while the player reads; OkB brings it back. A dialog the
+  // player has already accepted is not frozen again.
+  if (mine > acceptedDialog) setTimeScale(0.0001f);
   co_await waitSeconds(2);
+  // A newer dialog is up: its own routine restores the time and closes it.
+  if (mine != dialogSerial) co_return;
   setTimeScale(1);
   show(TransparentDailougeBG, false);
   co_await waitSeconds(3);
+  if (mine != dialogSerial) co_return;
   show(objDialoug, false);
 }
 
@@ -190,10 +202,16 @@ void GameplayScript_Handler::hideButtons() {
 
 void GameplayScript_Handler::OkB() {
   setTimeScale(1);
+  acceptedDialog = dialogSerial;
+  if (infoDialogShown) {
+    infoDialogShown = false;
+    show(objDialoug, false);
+  }
 }
 
 void GameplayScript_Handler::infoDialoug() {
   show(objDialoug, true);
+  infoDialogShown = true;
   if (LevelModel_Handler* level = currentLevelModel.get())
     setText(objText, level->primaryObjective);
   setTimeScale(1);
@@ -329,6 +347,8 @@ Routine GameplayScript_Handler::delayedTotalCoinAdder() {
 }
 
 void GameplayScript_Handler::levelFailedDialoug() {
+  // The countdown's video offer has nothing left to save.
+  show(rewardedAd, false);
   show(failedScreen, true);
   setTimeScale(0);
   showAds();

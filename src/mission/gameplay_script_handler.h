@@ -44,6 +44,13 @@ class GameplayScript_Handler : public Component {
   bool primaryObjectives = false;
   bool displayAdOnce = false;
   int totalCoins = 0;
+  // Objective dialogs shown so far and the last one the player accepted with OK: a closing
+  // routine never freezes the world under a dialog already accepted, and leaves a newer dialog
+  // to its own routine.
+  int dialogSerial = 0;
+  int acceptedDialog = 0;
+  // The dialog up now was opened by the Info button: its OK closes it.
+  bool infoDialogShown = false;
 
   static void describe(Describe<GameplayScript_Handler>& d);
   void onCreate() override;
