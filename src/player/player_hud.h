@@ -82,10 +82,32 @@ class HelpText : public Component {
   bool fadeState = false;
   ObjectHandle playerObj;
   Handle<Text> uiTextComponent;
+  // The list's backing panel, shown with it, and the list's own size (0: the text's size).
+  ObjectHandle listPanel;
+  float listFontSize = 0;
 
   static void describe(Describe<HelpText>& d);
   void onCreate() override;
   void onUpdate() override;
+
+ private:
+  // The list draws over the on-screen controls on a canvas of its own; under a panel that takes
+  // the pointer (dialogs, pause and end screens) that canvas is not drawn.
+  void keepBelowPanels();
+};
+
+// The "Paused" line while the pause or menu key holds the game with no panel of its own on
+// screen, so a stopped world never looks like a hang.
+class PauseBanner : public Component {
+ public:
+  static constexpr std::string_view kClassName = "PauseBanner";
+  Handle<FPSPlayer> player;
+  ObjectHandle banner;
+  Handle<Text> hintText;
+  bool shown = false;
+
+  static void describe(Describe<PauseBanner>& d);
+  void onLateUpdate() override;
 };
 
 // The red flash over the screen when the player is hurt.

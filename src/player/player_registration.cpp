@@ -30,6 +30,7 @@ void registerPlayerComponents() {
   r.add<ThirstText>();
   r.add<AmmoText>();
   r.add<HelpText>();
+  r.add<PauseBanner>();
   r.add<PainFade>();
   r.add<LevelLoadFade>();
   r.add<LeanColliderDamage>();
