@@ -22,6 +22,7 @@ struct CommandLine {
   std::filesystem::path screenshotFile;
   std::filesystem::path profileFile;
   std::filesystem::path logFile;
+  int windowWidth = 1280, windowHeight = 720;  // --window WxH
   bool validate = false;
   bool help = false;
 };

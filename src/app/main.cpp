@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<wf::WindowSystem> window;
   if (!cl.headless) {
     wf::WindowOptions wo;
+    wo.width = cl.windowWidth;
+    wo.height = cl.windowHeight;
     // Timed runs (tests, profiles) draw as fast as they can.
     wo.vsync = !cl.frames && cl.profileFile.empty();
     window = wf::WindowSystem::open(engine, wo, error);

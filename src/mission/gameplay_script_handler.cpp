@@ -190,6 +190,15 @@ Routine GameplayScript_Handler::DailougeboxStop() {
   show(objDialoug, false);
 }
 
+void GameplayScript_Handler::closeDialogs() {
+  // Any closing routine still waiting leaves these alone: the dialog is no longer its own.
+  ++dialogSerial;
+  acceptedDialog = dialogSerial;
+  infoDialogShown = false;
+  for (const ObjectHandle& o : {objDialoug, TransparentDailougeBG, ObjectiveBtn})
+    show(o, false);
+}
+
 void GameplayScript_Handler::showButtons() {
   for (const ObjectHandle& b : gpButtons)
     show(b, true);
@@ -314,6 +323,7 @@ void GameplayScript_Handler::levelCompleteDialoug() {
   if (level) {
     if (wf::TotalTime* display = level->TotalTime.get()) display->object().setActive(false);
   }
+  closeDialogs();
   show(completeScreen, true);
   int selected = prefs().getInt(pref_keys::kSelectedLevel, 0);
   int unlocked = prefs().getInt(pref_keys::kTotalLevelsUnlocked, 0);
@@ -347,8 +357,9 @@ Routine GameplayScript_Handler::delayedTotalCoinAdder() {
 }
 
 void GameplayScript_Handler::levelFailedDialoug() {
-  // The countdown's video offer has nothing left to save.
+  // The countdown's video offer has nothing left to save, and no dialog stays under the screen.
   show(rewardedAd, false);
+  closeDialogs();
   show(failedScreen, true);
   setTimeScale(0);
   showAds();

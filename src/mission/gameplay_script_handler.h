@@ -64,6 +64,8 @@ class GameplayScript_Handler : public Component {
   Routine DailougeboxStop();
   void showButtons();
   void hideButtons();
+  // The end screens take over: the objective, info and goal dialogs go.
+  void closeDialogs();
   Handle<LevelModel_Handler> returnLevelModelHandler() const { return currentLevelModel; }
 
   void OkB();
