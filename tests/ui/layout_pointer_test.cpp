@@ -1,6 +1,7 @@
 // Layout on different screens, which target a pointer reaches, and what a press does.
 #include <functional>
 
+#include "engine/input/touch_controls.h"
 #include "ui_fixture.h"
 
 namespace wf::test {
@@ -215,6 +216,27 @@ TEST_F(UiScene, GuiBoxesOfTheLastPassCoverTheCanvases) {
   click({150, 150});
   EXPECT_EQ(b.clicks, 1);
   GuiContext::install(nullptr);
+}
+
+// The stick's knob sits under the pressing finger, no further out than the stick's radius, and
+// goes back to the centre on release.
+TEST_F(UiScene, TheStickKnobFollowsThePointerWithinItsRadius) {
+  registerTouchControls();
+  SceneObject& root = canvas("Canvas");
+  SceneObject& stickObject = box("Stick", root, {100, 300, 200, 200});
+  TouchStick& stick = stickObject.addComponent<TouchStick>();
+  stick.axisX = stick.axisY = "";
+  UiRect& knob = *box("Knob", stickObject, {0, 0, 40, 40}).getComponent<UiRect>();
+  stick.knob = Handle<UiRect>(knob);
+  layOut();
+  pointer.down(PointerEvents::kMouse, {250, 400});  // right of the centre, a quarter across
+  EXPECT_NEAR(knob.anchorMin.x, 0.75f, 1e-4f);
+  EXPECT_NEAR(knob.anchorMin.y, 0.5f, 1e-4f);
+  EXPECT_EQ(knob.anchorMax, knob.anchorMin);
+  pointer.move(PointerEvents::kMouse, {600, 400});  // far outside: held at the edge
+  EXPECT_NEAR(knob.anchorMin.x, 1.0f, 1e-4f);
+  pointer.up(PointerEvents::kMouse, {600, 400});
+  EXPECT_EQ(knob.anchorMin, (Vec2{0.5f, 0.5f}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/ui/button.h"
+#include "engine/ui/widgets.h"
 
 namespace wf {
 
@@ -21,6 +22,8 @@ class TouchStick : public PointerTarget {
   float deadZone = 0.1f;
   Vec2 value;  // what the axes read now
   bool held = false;
+  // Drawn under the finger while the stick is held (clamped to the radius), centred otherwise.
+  Handle<UiRect> knob;
 
   static void describe(Describe<TouchStick>& d);
   void pointerDown() override;
@@ -30,6 +33,7 @@ class TouchStick : public PointerTarget {
 
  private:
   void feed();
+  void placeKnob(Vec2 normalized);
 };
 
 // A held control button ("Fire", "Jump", ...) while a pointer presses it.
