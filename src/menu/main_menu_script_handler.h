@@ -38,12 +38,18 @@ class MainMenuScriptHandler : public Component {
   Handle<Text> LS_Scene;
   Handle<Text> SScene;
   std::vector<Handle<Image>> AchieveLockImages;
+  // Feedback the player sees: a tap on a locked level says so for a moment, and the sound
+  // buttons show which one is in effect.
+  Handle<Text> lockedNotice;
+  Handle<Text> soundState;
 
   static void describe(Describe<MainMenuScriptHandler>& d);
   void onCreate() override;
   void onUpdate() override;
 
   Routine loadingRoutine();
+  Routine hideLockedNotice();
+  void showSoundState();
   void showSelectionScene();
   void showLevelSelection();
   void backFromLevelSelection();
@@ -64,6 +70,8 @@ class MainMenuScriptHandler : public Component {
   void StartPlayStoreFromGun();
   void ActiveAchievement();
   void BackFromAchievement();
+  // Yes on the "Quit?" panel: the application ends.
+  void QuitGame();
   void BackFromExitToMenu();
   void BackFromGameOverToMenu();
   void updateCoins();

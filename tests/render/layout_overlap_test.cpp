@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "support/game_run.h"
@@ -139,7 +141,31 @@ std::vector<Item> readScreen(const json& dump) {
   return items;
 }
 
-// Every overlap between two visible things, and every text too big for its rectangle.
+double luminance(const json& c) {
+  auto channel = [](double v) {
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c[0]) + 0.7152 * channel(c[1]) + 0.0722 * channel(c[2]);
+}
+
+// A text drawn on a panel (the nearest enclosing image that is at least half opaque) against
+// that panel's colour; texts over the world have no panel to measure against.
+std::optional<double> contrastOnPanel(const json& dump, const std::string& path,
+                                      const json& color) {
+  for (std::string up = parentOf(path); !up.empty(); up = parentOf(up)) {
+    for (const json& o : dump["objects"]) {
+      if (o["path"] != up) continue;
+      const json* img = componentOf(o, "Image");
+      if (!img || img->at("fields")["color"][3].get<double>() < 0.5) break;
+      double a = luminance(color), b = luminance(img->at("fields")["color"]);
+      return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    }
+  }
+  return std::nullopt;
+}
+
+// Every overlap between two visible things, every text too big for its rectangle and every text
+// that reads below 4.5:1 on its panel.
 std::vector<std::string> layoutFaults(const json& dump) {
   std::vector<Item> items = readScreen(dump);
   auto hidden = [&](const Item& a) {
@@ -153,6 +179,14 @@ std::vector<std::string> layoutFaults(const json& dump) {
     if (a.text && (a.box.w > a.rect.w + 2 || a.box.h > a.rect.h + 2))
       faults.push_back(a.path + " does not fit its rectangle: text " + describe(a.box) + " in " +
                        describe(a.rect));
+    if (a.text) {
+      const json* o = nullptr;
+      for (const json& c : dump["objects"])
+        if (c["path"] == a.path) o = &c;
+      const json& color = componentOf(*o, "Text")->at("fields")["color"];
+      if (auto ratio = contrastOnPanel(dump, a.path, color); ratio && *ratio < 4.5)
+        faults.push_back(a.path + " reads " + std::to_string(*ratio) + ":1 on its panel");
+    }
     for (const Item& b : items) {
       if (b.order <= a.order || b.cover || hidden(b)) continue;
       if (isAncestor(a.path, b.path) || isAncestor(b.path, a.path) || shadowPair(a.path, b.path))
@@ -202,6 +236,11 @@ const std::vector<Screen>& screens() {
        {tap(2.2, "SettingsButton"), tap(2.4, "MoreSettingsButton")},
        "MenuCanvas/SettingsDialog"},
       {"achievements", 2.6, {tap(2.2, "AchievementButton")}, "MenuCanvas/Achievement"},
+      {"a locked mission tapped",
+       2.8,
+       {tap(2.2, "PlayButton"), tap(2.4, "LevelButton5")},
+       "MenuCanvas/LevelSelection/LockedNotice"},
+      {"quit dialog", 2.6, {at(2.2, {{"key", "Escape"}})}, "MenuCanvas/GameExit"},
       {"objective dialog", 5.6, levelZeroThen({}), "GameplayCanvas/ObjDialoug"},
       {"HUD with the countdown", 13.5, levelZeroThen({}), "Mission1/Countdown"},
       {"pause screen", 14.0, levelZeroThen({at(13.6, {{"key", "Escape"}})}),
@@ -294,7 +333,7 @@ TEST(LayoutFaults, FindOverlapsButNotLabelsShadowsOrCoveredThings) {
                           {"components", json::array()}},
                          "Canvas", {{"sortingOrder", 0}});
   json button = withType(withType(text("C/B", {100, 100, 200, 60}, ""), "Button"), "Image",
-                         {{"color", {1, 1, 1, 1}}});
+                         {{"color", {0.1, 0.1, 0.3, 1}}});
   json label = text("C/B/Label", {100, 100, 200, 60}, "Play");
   json clash = text("C/Coins", {200, 110, 200, 40}, "50 coins");
   json readout = text("C/Ammo", {600, 600, 200, 40}, "Ammo : 0 / 0");

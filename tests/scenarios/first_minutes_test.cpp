@@ -129,5 +129,44 @@ TEST(FirstMinutes, ThePauseKeyShowsABannerAndPanelsHideTheCrosshair) {
             pauseScreen.field("Mission1/Countdown", "Canvas", "sortingOrder").get<int>());
 }
 
+// The menu's back key asks before quitting; no stays, yes ends the run with a clean exit.
+TEST(FirstMinutes, EscOnTheMainMenuAsksQuitAndYesQuits) {
+  std::vector<json> events = {key(2.3, "Escape"), key(2.6, "Escape"), key(2.9, "Escape"),
+                              tap(3.2, "ExitYes")};
+  GameRun asked = runUntil(2.5, events);
+  ASSERT_EQ(asked.exitCode, 0) << asked.output;
+  EXPECT_TRUE(active(asked, "MenuCanvas/GameExit"));
+  EXPECT_EQ(asked.field("MenuCanvas/GameExit/Title", "Text", "text"), "Quit?");
+  GameRun stayed = runUntil(2.8, events);
+  EXPECT_FALSE(active(stayed, "MenuCanvas/GameExit")) << "the back key again means no";
+  EXPECT_TRUE(active(stayed, "MenuCanvas/MainMenu"));
+
+  GameRun quit = runUntil(10.0, events);
+  ASSERT_EQ(quit.exitCode, 0) << quit.output;
+  EXPECT_LT(quit.dump["frame"].get<int>(), 200) << "the run ended on yes, long before 10 s";
+}
+
+// A tap on a locked mission says why nothing happens; the sound buttons say which is in effect;
+// the coin balance has its label.
+TEST(FirstMinutes, TheMenuExplainsLocksSoundAndCoins) {
+  std::vector<json> events = {tap(2.2, "PlayButton"), tap(2.4, "LevelButton3"),
+                              tap(5.6, "LevelSelectionBack"), tap(5.8, "SoundOffButton")};
+  GameRun locked = runUntil(2.6, events);
+  ASSERT_EQ(locked.exitCode, 0) << locked.output;
+  EXPECT_FALSE(locked.dump["prefs"].contains("SelectedLevel"));
+  EXPECT_TRUE(active(locked, "MenuCanvas/LevelSelection/LockedNotice"));
+  EXPECT_EQ(locked.field("MenuCanvas/LevelSelection/LockedNotice", "Text", "text"),
+            "Mission 4 is locked: complete Mission 1 first");
+  EXPECT_EQ(locked.field("MenuCanvas/LevelSelection/LSCoinsLabel", "Text", "text"), "Coins");
+  GameRun later = runUntil(5.4, events);
+  EXPECT_FALSE(active(later, "MenuCanvas/LevelSelection/LockedNotice"));
+
+  GameRun before = runUntil(5.7, events);
+  EXPECT_EQ(before.field("MenuCanvas/MainMenu/SoundState", "Text", "text"), "Sound is on");
+  GameRun off = runUntil(6.0, events);
+  EXPECT_EQ(off.field("MenuCanvas/MainMenu/SoundState", "Text", "text"), "Sound is off");
+  EXPECT_EQ(off.field("SoundManager", "SoundManager", "listenerVolume"), 0.0);
+}
+
 }  // namespace
 }  // namespace wf::test
