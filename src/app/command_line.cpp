@@ -111,6 +111,20 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
   return true;
 }
 
+bool displayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    if (const char* v = std::getenv(name); v && *v) return true;
+  }
+  return false;
+}
+
+const char* noDisplayText() {
+  return "wildfront: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+         "set).\n"
+         "  Play without a window:   ./play --headless --frames 600 --dump /tmp/dump.json\n"
+         "  or on a virtual display: xvfb-run -s \"-screen 0 1280x720x24\" ./play\n";
+}
+
 fs::path defaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
     return fs::path(xdg) / "wildfront";

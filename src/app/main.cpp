@@ -59,6 +59,11 @@ int main(int argc, char** argv) {
   if (cl.headless && !cl.screenshotFile.empty())
     return fail("--screenshot needs the window (run without --headless)");
 
+  if (!cl.headless && !wf::displayAvailable()) {
+    std::cerr << wf::noDisplayText();
+    return 2;
+  }
+
   wf::InputScript script;
   bool scripted = !cl.inputFile.empty();
   if (scripted && !script.load(cl.inputFile, error)) return fail(error);

@@ -148,15 +148,16 @@ double luminance(const json& c) {
   return 0.2126 * channel(c[0]) + 0.7152 * channel(c[1]) + 0.0722 * channel(c[2]);
 }
 
-// A text drawn on a panel (the nearest enclosing image that is at least half opaque) against
-// that panel's colour; texts over the world have no panel to measure against.
+// A text drawn on a panel (its own backing image or the nearest enclosing one, at least half
+// opaque) against that panel's colour; texts over the world have no panel to measure against.
 std::optional<double> contrastOnPanel(const json& dump, const std::string& path,
                                       const json& color) {
-  for (std::string up = parentOf(path); !up.empty(); up = parentOf(up)) {
+  for (std::string up = path; !up.empty(); up = parentOf(up)) {
     for (const json& o : dump["objects"]) {
       if (o["path"] != up) continue;
       const json* img = componentOf(o, "Image");
-      if (!img || img->at("fields")["color"][3].get<double>() < 0.5) break;
+      if (!img) break;
+      if (img->at("fields")["color"][3].get<double>() < 0.5) break;
       double a = luminance(color), b = luminance(img->at("fields")["color"]);
       return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
     }

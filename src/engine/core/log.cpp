@@ -40,6 +40,10 @@ void info(std::string_view text) {
 void error(std::string_view text) {
   append(Level::Error, text);
 }
+void notice(std::string_view text) {
+  append(Level::Info, text);
+  if (!state().echoInfo) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+}
 const std::vector<Line>& lines() {
   return state().lines;
 }

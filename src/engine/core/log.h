@@ -17,6 +17,8 @@ struct Line {
 
 void info(std::string_view text);
 void error(std::string_view text);
+// An info line the person at the terminal should see even when info lines are not echoed.
+void notice(std::string_view text);
 
 const std::vector<Line>& lines();
 void clear();
