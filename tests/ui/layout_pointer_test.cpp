@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "engine/input/touch_controls.h"
+#include "engine/ui/ui_draw.h"
 #include "ui_fixture.h"
 
 namespace wf::test {
@@ -237,6 +238,36 @@ TEST_F(UiScene, TheStickKnobFollowsThePointerWithinItsRadius) {
   EXPECT_NEAR(knob.anchorMin.x, 1.0f, 1e-4f);
   pointer.up(PointerEvents::kMouse, {600, 400});
   EXPECT_EQ(knob.anchorMin, (Vec2{0.5f, 0.5f}));
+}
+
+// A button with no target graphic, and a held on-screen control, draw their state in their own
+// image's colour.
+TEST_F(UiScene, ButtonsWithoutATargetShadeTheirOwnImageByState) {
+  registerTouchControls();
+  SceneObject& root = canvas("Canvas");
+  Button& b = button("Ok", root, {100, 100, 200, 100});
+  const Color blue{0.2f, 0.4f, 0.6f, 1};
+  layOut();
+  EXPECT_EQ(shadeForState(b.object(), blue), blue);
+  pointer.move(PointerEvents::kMouse, {150, 150});
+  pointer.updateHover();
+  Color hover = shadeForState(b.object(), blue);
+  EXPECT_GT(hover.r, blue.r);
+  EXPECT_GT(hover.b, blue.b);
+  pointer.down(PointerEvents::kMouse, {150, 150});
+  Color pressed = shadeForState(b.object(), blue);
+  EXPECT_LT(pressed.r, blue.r);
+  EXPECT_LT(pressed.b, blue.b);
+  pointer.up(PointerEvents::kMouse, {150, 150});
+  b.interactable = false;
+  EXPECT_LT(shadeForState(b.object(), blue).a, 1.0f);
+
+  TouchButton& fire = box("Fire", root, {400, 100, 100, 100}).addComponent<TouchButton>();
+  fire.control = "";
+  layOut();
+  EXPECT_EQ(shadeForState(fire.object(), blue), blue);
+  fire.held = true;
+  EXPECT_LT(shadeForState(fire.object(), blue).g, blue.g);
 }
 
 }  // namespace

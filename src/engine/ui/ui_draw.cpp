@@ -288,10 +288,6 @@ void UiDrawer::setScreenSize(Vec2 size) {
   impl_->screen = size;
 }
 
-namespace {
-
-// A pressable image without a target graphic shows its state by shading its own colour: lighter
-// under a hovering pointer, darker while pressed or held, faded when it cannot be pressed.
 Color shadeForState(const SceneObject& o, Color c) {
   auto darker = [](Color k) { return Color{k.r * 0.7f, k.g * 0.7f, k.b * 0.7f, k.a}; };
   if (const Button* b = o.getComponent<Button>(); b && !b->targetGraphic) {
@@ -304,8 +300,6 @@ Color shadeForState(const SceneObject& o, Color c) {
   if (const TouchButton* t = o.getComponent<TouchButton>(); t && t->held) return darker(c);
   return c;
 }
-
-}  // namespace
 
 void UiDrawer::buildCanvases(const UiLayout& layout) {
   Impl& d = *impl_;
