@@ -44,7 +44,8 @@ const json* componentOf(const json& o, const std::string& type) {
   return nullptr;
 }
 
-// DejaVu Sans: glyphs average about half the size in width; lines are 1.17 sizes apart.
+// DejaVu Sans: glyphs average about half the size in width; a line is 1.17 sizes high, and
+// further lines follow one size apart.
 constexpr float kCharWidth = 0.53f;
 constexpr float kLineHeight = 1.17f;
 
@@ -57,7 +58,7 @@ Box textExtent(const std::string& text, float size, int alignment, const Box& r)
     longest = std::max(longest, line.size());
   }
   float w = static_cast<float>(longest) * kCharWidth * size;
-  float h = static_cast<float>(lines) * kLineHeight * size;
+  float h = (static_cast<float>(lines) - 1 + kLineHeight) * size;
   int column = std::clamp(alignment, 0, 8) % 3, row = std::clamp(alignment, 0, 8) / 3;
   return {r.x + (r.w - w) * 0.5f * static_cast<float>(column),
           r.y + (r.h - h) * 0.5f * static_cast<float>(row), w, h};
@@ -132,7 +133,11 @@ std::vector<Item> readScreen(const json& dump) {
         items.push_back({path, rect, rect, false, false, items.size()});
       } else if (img) {
         bool opaque = img->at("fields")["color"][3].get<float>() >= 0.9f;
-        bool panel = std::any_of(dump["objects"].begin(), dump["objects"].end(),
+        // A panel holds other things or backs a tenth of the screen; smaller images are marks.
+        const json& screen = dump.value("screen", json::array({1280, 720}));
+        bool large = rect.w * rect.h >= 0.1f * screen[0].get<float>() * screen[1].get<float>();
+        bool panel =
+            large || std::any_of(dump["objects"].begin(), dump["objects"].end(),
                                  [&](const json& c) { return parentOf(c["path"]) == path; });
         if (opaque && panel) items.push_back({path, rect, rect, true, false, items.size()});
       }
@@ -244,6 +249,8 @@ const std::vector<Screen>& screens() {
       {"quit dialog", 2.6, {at(2.2, {{"key", "Escape"}})}, "MenuCanvas/GameExit"},
       {"objective dialog", 5.6, levelZeroThen({}), "GameplayCanvas/ObjDialoug"},
       {"HUD with the countdown", 13.5, levelZeroThen({}), "Mission1/Countdown"},
+      {"controls list", 13.5, levelZeroThen({at(13.0, {{"hold", "Help"}, {"for", 0}})}),
+       "HelpCanvas/HelpPanel"},
       {"pause screen", 14.0, levelZeroThen({at(13.6, {{"key", "Escape"}})}),
        "GameplayCanvas/PauseScreen"},
       {"failed screen", 9.0,
