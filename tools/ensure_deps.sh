@@ -4,7 +4,7 @@ WF_PACKAGES=(
   libbullet-dev librecast-dev libsdl2-dev libopenal-dev libimgui-dev
   nlohmann-json3-dev libsqlite3-dev libstb-dev libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core libgl1-mesa-dri xvfb xauth
+  fonts-dejavu-core libgl1-mesa-dri xvfb xauth glslang-tools
 )
 
 wf_missing_packages() {

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/asset_paths.h"
 #include "engine/scene/live_list.h"
+#include "engine/scene/skinned_mesh_renderer.h"
 
 namespace wf {
 namespace {
@@ -62,6 +63,7 @@ void Animator::describe(Describe<Animator>& d) {
   d.field("controller", &Animator::controller);
   d.field("speed", &Animator::speed).range(0, 100);
   d.field("additive", &Animator::additive);
+  d.field("startState", &Animator::startState);
   d.state("currentState", &Animator::currentState);
   d.state("normalizedTime", &Animator::normalizedTime);
   d.state("parameters", &Animator::parameters);
@@ -69,6 +71,7 @@ void Animator::describe(Describe<Animator>& d) {
   d.op("resetTrigger", &Animator::opResetTrigger);
   d.op("play", &Animator::opPlay);
   d.op("setSpeed", &Animator::setSpeed);
+  d.op("rebindBones", &Animator::rebindBones);
 }
 
 std::vector<Animator*> Animator::liveAnimators() {
@@ -80,6 +83,10 @@ void Animator::onCreate() {
   restPosition_ = transform().localPosition();
   restRotation_ = transform().localRotation();
   if (!controller.empty()) setController(controller);
+  if (!startState.empty() && state_.controller() && !play(startState)) {
+    log::error("Animator on " + object().path() + ": the first layer of " + controller.path +
+               " has no state \"" + startState + "\"");
+  }
 }
 
 void Animator::onEnable() {
@@ -109,6 +116,7 @@ bool Animator::setController(const AnimatorRef& ref) {
 void Animator::setController(std::shared_ptr<const AnimatorController> loaded) {
   parameters.state = &state_;
   state_.setController(std::move(loaded));
+  bones_.clear();  // bound again on the next frame
   refreshDumpedState();
 }
 
@@ -134,6 +142,7 @@ bool Animator::setFloat(std::string_view name, float value, float dampTime, floa
 bool Animator::play(std::string_view stateName, int layer, float normalizedStart) {
   if (!state_.play(stateName, layer, normalizedStart)) return false;
   applyPose();
+  applyBones();
   refreshDumpedState();
   return true;
 }
@@ -143,7 +152,20 @@ void Animator::animate(float dt) {
   state_.setSpeed(speed);
   state_.update(dt);
   applyPose();
+  applyBones();
   refreshDumpedState();
+}
+
+void Animator::applyBones() {
+  const AnimatorController* c = state_.controller();
+  if (!c || c->modelClips.empty()) return;
+  if (!bones_.boundTo(c)) {
+    // A skinned model on this object may come later in its list and not have made its bones yet.
+    for (SkinnedMeshRenderer* skin : object().getComponents<SkinnedMeshRenderer>())
+      skin->ensureBones();
+    bones_.bind(*c, object());
+  }
+  bones_.apply(state_);
 }
 
 bool Animator::clipPlaying() const {

@@ -1,6 +1,7 @@
 // The Animator component: runs a content-defined controller on its object. Game code drives it
 // through parameters and triggers; when the current state plays a transform clip, the sampled
-// pose becomes the object's local position and rotation (camera and weapon jump and land kicks).
+// pose becomes the object's local position and rotation (camera and weapon jump and land kicks);
+// states that play a model's skeletal clip pose the bone objects below the object.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "engine/animation/animator_state.h"
+#include "engine/animation/bone_animation.h"
 #include "engine/core/reflection.h"
 
 namespace wf {
@@ -38,6 +40,9 @@ class Animator : public Component {
   // Clip poses offset the local pose the object had when the animator was made, instead of
   // replacing it.
   bool additive = false;
+  // A state of the first layer to start in instead of its default (a figure shown in one clip,
+  // a body that starts dead); empty for the default.
+  std::string startState;
 
   // ---- run-time state (dumped) ----
   std::string currentState;  // layer 0
@@ -89,6 +94,11 @@ class Animator : public Component {
   float normalizedTimeOf(int layer) const { return state_.normalizedTime(layer); }
   float progress(int layer = 0) const { return state_.progress(layer); }
   bool isInTransition(int layer = 0) const { return state_.isInTransition(layer); }
+  // The bones the controller's skeletal clips drive, bound on the first frame (after every
+  // creation hook, so bones made then are found).
+  const BoneAnimation& boneAnimation() const { return bones_; }
+  // Finds the bones again on the next frame (after code made or replaced a skeleton).
+  void rebindBones() { bones_.clear(); }
   int layerIndex(std::string_view name) const { return state_.layerIndex(name); }
   void setLayerWeight(int layer, float weight) { state_.setLayerWeight(layer, weight); }
 
@@ -98,9 +108,11 @@ class Animator : public Component {
   void opPlay(const std::string& name) { play(name); }
   bool clipPlaying() const;
   void applyPose();
+  void applyBones();
   void refreshDumpedState();
 
   AnimatorState state_;
+  BoneAnimation bones_;
   Vec3 restPosition_;
   Quat restRotation_;
 };

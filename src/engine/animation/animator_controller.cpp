@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/animation_error.h"
+#include "engine/scene/asset_paths.h"
 
 namespace wf {
 
@@ -160,25 +161,54 @@ void parseClips(const Reader& r, const json& root, std::string_view file, Animat
   }
 }
 
+// The index of a model's clip in the controller's list, adding it the first time.
+int modelClipIndex(const Reader& r, const std::string& where, const std::string& model,
+                   const std::string& clipName, AnimatorController& controller) {
+  for (std::size_t i = 0; i < controller.modelClips.size(); ++i) {
+    const ModelClipRef& c = controller.modelClips[i];
+    if (c.model == model && c.clip == clipName) return static_cast<int>(i);
+  }
+  std::string error;
+  std::shared_ptr<const ModelData> data = cachedModel(contentFile(model), &error);
+  if (!data) r.fail(where, error);
+  int index = data->findClip(clipName);
+  if (index < 0) {
+    std::string known;
+    for (const ModelClip& c : data->clips)
+      known += (known.empty() ? "" : ", ") + c.name;
+    r.fail(where, animationText("model '", model, "' has no clip '", clipName, "' (it has ",
+                                known.empty() ? std::string("none") : known, ")"));
+  }
+  controller.modelClips.push_back({model, clipName, std::move(data), index});
+  return static_cast<int>(controller.modelClips.size()) - 1;
+}
+
 AnimStateDef parseState(const Reader& r, const json& j, std::string_view layerWhere,
-                        std::size_t index, const AnimatorController& controller) {
+                        std::size_t index, AnimatorController& controller) {
   std::string where = animationText(layerWhere, ", state ", index);
   if (!j.is_object()) r.fail(where, "must be an object");
   AnimStateDef state;
   state.name = r.string(j, where, "name");
   where = animationText(layerWhere, ", state '", state.name, "'");
-  r.onlyFields(j, where, {"name", "length", "loop", "speed", "clip"});
-  if (j.contains("clip")) {
+  r.onlyFields(j, where, {"name", "length", "loop", "speed", "clip", "model"});
+  float clipLength = 0;
+  if (j.contains("model")) {
+    if (!j.contains("clip")) r.fail(where, "names a model but no 'clip' of it");
+    state.modelClip = modelClipIndex(r, where, r.string(j, where, "model"),
+                                     r.string(j, where, "clip"), controller);
+    clipLength = controller.modelClips[state.modelClip].get().length;
+  } else if (j.contains("clip")) {
     std::string clipName = r.string(j, where, "clip");
     state.clip = controller.findClip(clipName);
     if (state.clip < 0) r.fail(where, animationText("unknown clip '", clipName, "'"));
+    clipLength = controller.clips[state.clip].length();
   }
   // Without an explicit length a state lasts as long as its clip.
   std::optional<float> length = r.optionalNumber(j, where, "length");
   if (length) {
     state.length = *length;
-  } else if (state.clip >= 0 && controller.clips[state.clip].length() > 0) {
-    state.length = controller.clips[state.clip].length();
+  } else if (clipLength > 0) {
+    state.length = clipLength;
   } else {
     r.fail(where, "needs a 'length' (or a clip with keys)");
   }
@@ -258,13 +288,13 @@ AnimTransition parseTransition(const Reader& r, const json& j, const std::string
 }
 
 AnimLayerDef parseLayer(const Reader& r, const json& j, std::size_t index,
-                        const AnimatorController& controller) {
+                        AnimatorController& controller) {
   std::string where = animationText("layer ", index);
   if (!j.is_object()) r.fail(where, "must be an object");
   AnimLayerDef layer;
   layer.name = r.string(j, where, "name");
   where = animationText("layer '", layer.name, "'");
-  r.onlyFields(j, where, {"name", "weight", "defaultState", "states", "transitions"});
+  r.onlyFields(j, where, {"name", "weight", "defaultState", "states", "transitions", "mask"});
   if (controller.findLayer(layer.name) >= 0) r.fail(where, "is declared twice");
   layer.weight = r.optionalNumber(j, where, "weight").value_or(1.0f);
   if (layer.weight < 0 || layer.weight > 1) r.fail(where, "weight must be in [0, 1]");
@@ -281,6 +311,14 @@ AnimLayerDef parseLayer(const Reader& r, const json& j, std::size_t index,
     std::string name = r.string(j, where, "defaultState");
     layer.defaultState = layer.findState(name);
     if (layer.defaultState < 0) r.fail(where, animationText("unknown default state '", name, "'"));
+  }
+  if (j.contains("mask")) {
+    const json& list = r.array(j, where, "mask");
+    for (const json& bone : list) {
+      if (!bone.is_string() || bone.get_ref<const std::string&>().empty())
+        r.fail(where, "mask must list bone names");
+      layer.mask.push_back(bone.get<std::string>());
+    }
   }
   if (j.contains("transitions")) {
     const json& list = r.array(j, where, "transitions");
@@ -337,6 +375,18 @@ AnimatorController parseAnimatorController(const json& root, std::string_view fi
   if (layers.empty()) r.fail("", "needs at least one layer");
   for (std::size_t i = 0; i < layers.size(); ++i) {
     controller.layers.push_back(parseLayer(r, layers[i], i, controller));
+  }
+  // A mask names bones of the models the controller plays: a misspelt bone would silently
+  // leave the layer doing nothing.
+  for (const AnimLayerDef& layer : controller.layers) {
+    for (const std::string& bone : layer.mask) {
+      bool known = std::any_of(controller.modelClips.begin(), controller.modelClips.end(),
+                               [&](const ModelClipRef& c) { return c.data->findNode(bone) >= 0; });
+      if (!known) {
+        r.fail(animationText("layer '", layer.name, "'"),
+               animationText("mask names bone '", bone, "', which no model of its states has"));
+      }
+    }
   }
   return controller;
 }

@@ -1,8 +1,10 @@
 // Animator controllers: the state machines that content defines (parameters, layers, states,
-// transitions, transform clips). Immutable once loaded; AnimatorState runs one per animator.
+// transitions, transform clips and the skeletal clips of models). Immutable once loaded;
+// AnimatorState runs one per animator.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/animation/transform_clip.h"
+#include "engine/scene/model_asset.h"
 
 namespace wf {
 
@@ -51,7 +54,8 @@ struct AnimStateDef {
   float length = 1;  // seconds at speed 1
   bool loop = false;
   float speed = 1;
-  int clip = -1;  // index into AnimatorController::clips, -1 without a clip
+  int clip = -1;       // index into AnimatorController::clips, -1 without a transform clip
+  int modelClip = -1;  // index into AnimatorController::modelClips, -1 without a skeletal clip
 };
 
 struct AnimLayerDef {
@@ -60,8 +64,21 @@ struct AnimLayerDef {
   int defaultState = 0;
   std::vector<AnimStateDef> states;
   std::vector<AnimTransition> transitions;  // any-state ones are tried first, then in file order
+  // Bones whose branches this layer's skeletal clips drive (the bone and everything below it);
+  // empty for the whole skeleton.
+  std::vector<std::string> mask;
 
   int findState(std::string_view stateName) const;
+};
+
+// A skeletal clip of a model file, played on the bone objects named as the model's nodes.
+struct ModelClipRef {
+  std::string model;  // content path
+  std::string clip;
+  std::shared_ptr<const ModelData> data;
+  int index = -1;  // into data->clips
+
+  const ModelClip& get() const { return data->clips[index]; }
 };
 
 struct AnimatorController {
@@ -69,6 +86,7 @@ struct AnimatorController {
   std::vector<AnimParamDef> parameters;
   std::vector<AnimLayerDef> layers;  // at least one
   std::vector<TransformClip> clips;
+  std::vector<ModelClipRef> modelClips;  // one per distinct model and clip the states play
 
   int findParameter(std::string_view paramName) const;
   int findLayer(std::string_view layerName) const;

@@ -354,4 +354,31 @@ TransformSample AnimatorState::samplePose() const {
   return pose;
 }
 
+// ---- skeletal clips -------------------------------------------------------------------------
+
+// The state's time maps onto its clip the way a transform clip's does: a state given its own
+// length stretches the clip over it.
+ClipPlayback AnimatorState::clipPlayback(const AnimLayerDef& layer, int state, float time) const {
+  const AnimStateDef& def = layer.states[state];
+  if (def.modelClip < 0) return {};
+  float nt = normalized(def, time);
+  float at = def.loop ? fraction(nt) : clamp01(nt);
+  return {def.modelClip, at * controller_->modelClips[def.modelClip].get().length};
+}
+
+LayerPlayback AnimatorState::layerPlayback(int layer) const {
+  if (currentState(layer) < 0) return {};
+  const AnimLayerDef& def = controller_->layers[layer];
+  const LayerRun& run = layers_[layer];
+  LayerPlayback out;
+  out.current = clipPlayback(def, run.state, run.time);
+  out.weight = run.weight;
+  if (run.next >= 0) {
+    out.fading = true;
+    out.next = clipPlayback(def, run.next, run.nextTime);
+    out.fade = transitionProgress(layer);
+  }
+  return out;
+}
+
 }  // namespace wf

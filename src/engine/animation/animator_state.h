@@ -13,6 +13,20 @@
 
 namespace wf {
 
+// Where a layer's skeletal clips are: the state it is in and, during a crossfade, the state it
+// fades to, each as a model clip and a time in that clip's seconds.
+struct ClipPlayback {
+  int modelClip = -1;  // index into AnimatorController::modelClips, -1 when the state has none
+  float time = 0;
+};
+struct LayerPlayback {
+  ClipPlayback current;
+  ClipPlayback next;  // modelClip -1 outside a crossfade
+  bool fading = false;
+  float fade = 0;    // 0 all current, 1 all next
+  float weight = 1;  // the layer's weight
+};
+
 class AnimatorState {
  public:
   // ---- construction ----------------------------------------------------------------------
@@ -87,6 +101,9 @@ class AnimatorState {
   // Layer 0, then each further layer blended over it by its weight.
   TransformSample samplePose() const;
 
+  // ---- skeletal clips ------------------------------------------------------------------
+  LayerPlayback layerPlayback(int layer) const;
+
  private:
   struct LayerRun {
     int state = 0;
@@ -102,6 +119,7 @@ class AnimatorState {
   bool conditionsHold(const AnimTransition& t) const;
   void updateLayer(std::size_t index, float step);
   TransformSample sampleState(const AnimLayerDef& layer, int state, float time) const;
+  ClipPlayback clipPlayback(const AnimLayerDef& layer, int state, float time) const;
 
   std::shared_ptr<const AnimatorController> controller_;
   std::vector<float> values_;      // per parameter; bool and trigger as 0 or 1

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_system.h"
+#include "engine/scene/skinned_mesh_renderer.h"
 
 namespace wf {
 
@@ -137,6 +138,9 @@ Rigidbody* HumanoidRagdoll::body(HumanBone b) const {
 bool HumanoidRagdoll::build() {
   if (built) return !bodyList.empty();
   built = true;
+  // A skinned model on this object may not have made its skeleton yet.
+  for (SkinnedMeshRenderer* skin : object().getComponents<SkinnedMeshRenderer>())
+    skin->ensureBones();
   struct Entry {
     HumanBone bone;
     SceneObject* object;

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/log.h"
 
@@ -27,7 +28,15 @@ std::map<std::string, std::string>& checkedAssets() {
   static std::map<std::string, std::string> results;
   return results;
 }
+fs::path& checkingRoot() {
+  static fs::path root;
+  return root;
+}
 }  // namespace
+
+const fs::path& assetRootBeingChecked() {
+  return checkingRoot();
+}
 
 fs::path contentRootOf(const fs::path& contentArgument) {
   std::error_code ec;
@@ -81,7 +90,10 @@ class FileReader final : public ReadContext {
     std::string key = (root_ / path).string();
     auto done = checkedAssets().find(key);
     if (done == checkedAssets().end()) {
-      done = checkedAssets().emplace(key, checker->second(root_ / path)).first;
+      fs::path outer = std::exchange(checkingRoot(), root_);
+      std::string result = checker->second(root_ / path);
+      checkingRoot() = std::move(outer);
+      done = checkedAssets().emplace(key, std::move(result)).first;
     }
     if (!done->second.empty()) {
       error(std::string(kind) + " file \"" + std::string(path) + "\": " + done->second);

@@ -25,6 +25,10 @@ namespace wf {
 using AssetChecker = std::function<std::string(const std::filesystem::path& file)>;
 void registerAssetChecker(std::string kind, AssetChecker checker);
 
+// While an asset checker runs, the content folder it checks in: an asset that names other assets
+// (a controller naming models) finds them there. Empty at any other time.
+const std::filesystem::path& assetRootBeingChecked();
+
 // The content folder a --content argument names: the folder itself, or the folder of a scene
 // list .json file inside it.
 std::filesystem::path contentRootOf(const std::filesystem::path& contentArgument);

@@ -73,6 +73,27 @@ struct Mat4 {
            0};
     return r;
   }
+  // OpenGL's orthographic box: x in [l, r], y in [b, t], eye-space depth from n to f.
+  static Mat4 orthographic(float l, float r, float b, float t, float n, float f) {
+    Mat4 o;
+    o.m = {2 / (r - l),
+           0,
+           0,
+           0,
+           0,
+           2 / (t - b),
+           0,
+           0,
+           0,
+           0,
+           -2 / (f - n),
+           0,
+           -(r + l) / (r - l),
+           -(t + b) / (t - b),
+           -(f + n) / (f - n),
+           1};
+    return o;
+  }
   Mat4 inverse() const;
 };
 

@@ -3,205 +3,50 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/particles/particle_emitter.h"
+#include "engine/render/frustum.h"
 #include "engine/render/gl_api.h"
 #include "engine/render/gl_program.h"
+#include "engine/render/gpu_mesh.h"
 #include "engine/render/render_math.h"
-#include "engine/scene/asset_paths.h"
+#include "engine/render/shader_library.h"
+#include "engine/render/shadow_map.h"
+#include "engine/render/terrain_drawing.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/model_asset.h"
 #include "engine/scene/scene_components.h"
+#include "engine/scene/skinned_mesh_renderer.h"
+#include "engine/terrain/terrain_component.h"
 
 namespace wf {
 namespace {
 
-constexpr int kMaxPointLights = 8;
+constexpr int kMaxPointLights = kShaderMaxPointLights;
+// How far from the camera the sun's shadows reach.
+constexpr float kShadowDistance = 45.0f;
+// The faint highlight every surface takes from the sun.
+constexpr float kSpecular = 0.03f;
+// Metres a primitive's texture covers before it repeats.
+constexpr float kPrimitiveTextureMetres = 2.0f;
 
-const char* kMeshVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
-  vUv = aUv;
-  gl_Position = uViewProj * w;
-}
-)";
-
-// Lambert from the sun and point/spot lights plus a hemispheric ambient: the top of a shape is a
-// little brighter than its underside, which keeps silhouettes readable without shadows.
-const char* kMeshFs = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-uniform vec4 uColor;
-uniform sampler2D uTex;
-uniform int uHasTex;
-uniform vec3 uAmbient;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform int uPointCount;
-uniform vec4 uPointPos[8];
-uniform vec4 uPointDir[8];
-uniform vec3 uPointColor[8];
-uniform vec3 uCamPos;
-uniform int uFogMode;
-uniform vec3 uFogColor;
-uniform vec3 uFogParams;
-out vec4 fragColor;
-void main() {
-  vec4 base = uColor;
-  if (uHasTex != 0) base *= texture(uTex, vUv);
-  vec3 n = normalize(vNormal);
-  vec3 light = uAmbient * (0.85 + 0.3 * n.y);
-  light += uSunColor * max(dot(n, -uSunDir), 0.0);
-  for (int i = 0; i < uPointCount; ++i) {
-    vec3 d = uPointPos[i].xyz - vWorld;
-    float dist = length(d);
-    vec3 l = d / max(dist, 1e-4);
-    float fall = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
-    fall *= fall;
-    if (uPointDir[i].w > -1.5) {
-      float c = dot(-l, uPointDir[i].xyz);
-      fall *= smoothstep(uPointDir[i].w, uPointDir[i].w + 0.05, c);
-    }
-    light += uPointColor[i] * fall * max(dot(n, l), 0.0);
-  }
-  vec3 rgb = base.rgb * light;
-  if (uFogMode != 0) {
-    float dist = length(vWorld - uCamPos);
-    float f;
-    if (uFogMode == 1) f = clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
-    else if (uFogMode == 2) f = exp(-uFogParams.x * dist);
-    else f = exp(-(uFogParams.x * dist) * (uFogParams.x * dist));
-    rgb = mix(uFogColor, rgb, f);
-  }
-  fragColor = vec4(rgb, base.a);
-}
-)";
-
-// A full-screen triangle: the sky's colour at the top fading to the horizon colour.
-const char* kSkyVs = R"(#version 330 core
-uniform mat4 uInvViewProj;
-out vec3 vDir;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
-  vec4 near = uInvViewProj * vec4(p, -1.0, 1.0);
-  vDir = far.xyz / far.w - near.xyz / near.w;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-const char* kSkyFs = R"(#version 330 core
-in vec3 vDir;
-uniform vec3 uSky;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-out vec4 fragColor;
-void main() {
-  float y = normalize(vDir).y;
-  vec3 c = y >= 0.0 ? mix(uHorizon, uSky, pow(min(y * 1.6, 1.0), 0.7)) : mix(uHorizon, uGround, min(-y * 4.0, 1.0));
-  fragColor = vec4(c, 1.0);
-}
-)";
-
-// Lines and particles: positions in the world with a colour; particles fade to a soft disc.
-const char* kColorVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uViewProj;
-out vec4 vColor;
-out vec2 vUv;
-void main() {
-  vColor = aColor;
-  vUv = aUv;
-  gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-const char* kColorFs = R"(#version 330 core
-in vec4 vColor;
-in vec2 vUv;
-uniform int uDisc;
-out vec4 fragColor;
-void main() {
-  float a = 1.0;
-  if (uDisc != 0) a = clamp(1.0 - length(vUv * 2.0 - 1.0), 0.0, 1.0) * 1.6;
-  fragColor = vec4(vColor.rgb, vColor.a * min(a, 1.0));
-}
-)";
-
-struct GpuMesh {
-  GLuint vao = 0, vbo = 0, ibo = 0;
-  GLsizei indexCount = 0;
-  Vec3 centre;  // bounding sphere in model space, for culling
-  float radius = 0;
-};
-
-GpuMesh upload(const MeshData& mesh) {
-  GpuMesh g;
-  std::vector<float> v;
-  v.reserve(mesh.vertexCount() * 8);
-  Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-  for (std::size_t i = 0; i < mesh.vertexCount(); ++i) {
-    Vec3 p = mesh.positions[i];
-    Vec3 n = i < mesh.normals.size() ? mesh.normals[i] : Vec3{0, 1, 0};
-    Vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2{};
-    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
-    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-  }
-  if (mesh.vertexCount() > 0) {
-    g.centre = (lo + hi) * 0.5f;
-    g.radius = (hi - lo).length() * 0.5f;
-  }
-  glGenVertexArrays(1, &g.vao);
-  glBindVertexArray(g.vao);
-  glGenBuffers(1, &g.vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
-               GL_STATIC_DRAW);
-  glGenBuffers(1, &g.ibo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-               mesh.indices.data(), GL_STATIC_DRAW);
-  const GLsizei stride = 8 * sizeof(float);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<const void*>(3 * sizeof(float)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<const void*>(6 * sizeof(float)));
-  glBindVertexArray(0);
-  g.indexCount = static_cast<GLsizei>(mesh.indices.size());
-  return g;
-}
-
-void release(GpuMesh& g) {
-  if (g.vao) glDeleteVertexArrays(1, &g.vao);
-  if (g.vbo) glDeleteBuffers(1, &g.vbo);
-  if (g.ibo) glDeleteBuffers(1, &g.ibo);
-  g = {};
-}
+// Texture units the programs sample.
+constexpr int kUnitBase = 0;
+constexpr int kUnitShadow = 1;
+constexpr int kUnitSplat = 2;
+constexpr int kUnitLayers = 3;  // four: 3..6
 
 struct GpuModelPart {
   GpuMesh mesh;
   Color baseColor;
-  std::string texture;  // content path of the part's own texture, or empty
+  GLuint texture = 0;
+  AlphaMode alphaMode = AlphaMode::Opaque;
+  float alphaCutoff = 0.5f;
+  bool doubleSided = false;
 };
 
 // Where a model part's texture file lives, as a content path beside the model.
@@ -216,156 +61,258 @@ struct ColorVertex {
   float u, v;
 };
 
-struct MeshUniforms {
-  GLint model, viewProj, normalMat, color, tex, hasTex, ambient, sunDir, sunColor, pointCount,
-      pointPos, pointDir, pointColor, camPos, fogMode, fogColor, fogParams;
+// The uniforms of the shared lighting chunk.
+struct LitUniforms {
+  GLint viewProj, ambient, sunDir, sunColor, pointCount, pointPos, pointDir, pointColor, camPos,
+      fogMode, fogColor, fogParams, shadowMap, shadowMatrix, shadowParams;
+  void find(GLuint p) {
+    viewProj = glGetUniformLocation(p, "uViewProj");
+    ambient = glGetUniformLocation(p, "uAmbient");
+    sunDir = glGetUniformLocation(p, "uSunDir");
+    sunColor = glGetUniformLocation(p, "uSunColor");
+    pointCount = glGetUniformLocation(p, "uPointCount");
+    pointPos = glGetUniformLocation(p, "uPointPos");
+    pointDir = glGetUniformLocation(p, "uPointDir");
+    pointColor = glGetUniformLocation(p, "uPointColor");
+    camPos = glGetUniformLocation(p, "uCamPos");
+    fogMode = glGetUniformLocation(p, "uFogMode");
+    fogColor = glGetUniformLocation(p, "uFogColor");
+    fogParams = glGetUniformLocation(p, "uFogParams");
+    shadowMap = glGetUniformLocation(p, "uShadowMap");
+    shadowMatrix = glGetUniformLocation(p, "uShadowMatrix");
+    shadowParams = glGetUniformLocation(p, "uShadowParams");
+  }
 };
+
+// A mesh program (lit or depth-only, rigid or skinned).
+struct MeshProgram {
+  GLuint id = 0;
+  LitUniforms lit{};
+  GLint viewProj = -1, tex = -1, hasTex = -1, alphaCutoff = -1, specular = -1, receiveShadows = -1,
+        worldUv = -1, joints = -1;
+  void find() {
+    lit.find(id);
+    viewProj = glGetUniformLocation(id, "uViewProj");
+    tex = glGetUniformLocation(id, "uTex");
+    hasTex = glGetUniformLocation(id, "uHasTex");
+    alphaCutoff = glGetUniformLocation(id, "uAlphaCutoff");
+    specular = glGetUniformLocation(id, "uSpecular");
+    receiveShadows = glGetUniformLocation(id, "uReceiveShadows");
+    worldUv = glGetUniformLocation(id, "uWorldUv");
+    joints = glGetUniformLocation(id, "uJoints");
+  }
+};
+
+struct TerrainProgram {
+  GLuint id = 0;
+  LitUniforms lit{};
+  GLint origin = -1, splat = -1, tiling = -1;
+  GLint layers[4] = {-1, -1, -1, -1};
+};
+
+// The lights of the frame, gathered once for every camera.
+struct FrameLights {
+  Vec3 sunDir{0, -1, 0};
+  Vec3 sunColor;
+  bool haveSun = false;
+  bool sunShadows = false;
+  int points = 0;
+  std::array<float, 4 * kMaxPointLights> pointPos{}, pointDir{};
+  std::array<float, 3 * kMaxPointLights> pointColor{};
+};
+
+struct CameraView {
+  Camera* camera = nullptr;
+  Vec3 eye, forward, right, up;
+  Mat4 viewProj;
+  Frustum frustum;
+  float fieldOfView = 60, aspect = 1;
+};
+
+// How a surface is drawn: surfaces with equal keys share one instanced draw.
+struct SurfaceKey {
+  const GpuMesh* mesh = nullptr;
+  GLuint texture = 0;
+  float alphaCutoff = 0;  // 0: solid; above: cut-out
+  bool doubleSided = false;
+  bool worldUv = false;
+  bool receiveShadows = true;
+  int palette = -1;  // skinned: offset of its joint rows; each skinned surface draws alone
+
+  auto tie() const {
+    return std::tie(palette, mesh, texture, alphaCutoff, doubleSided, worldUv, receiveShadows);
+  }
+  bool operator==(const SurfaceKey& o) const { return tie() == o.tie(); }
+  bool operator<(const SurfaceKey& o) const { return tie() < o.tie(); }
+};
+
+// One drawable part of one renderer this frame.
+struct Surface {
+  SurfaceKey key;
+  InstanceData instance;
+  Vec3 centre;  // world bounding sphere
+  float radius = 0;
+  int layer = 0;
+  bool blended = false;
+  bool castShadows = true;
+};
+
+struct Batch {
+  SurfaceKey key;
+  std::size_t first = 0;  // into the pass's instance array
+  int count = 0;
+};
+
+Vec3 rgb(Color c) {
+  return {c.r, c.g, c.b};
+}
+
+InstanceData instanceFor(const Mat4& model, Color tint) {
+  InstanceData d{};
+  std::copy(model.m.begin(), model.m.end(), d.model);
+  auto nm = normalMatrix(model);
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r)
+      d.normal[c * 4 + r] = nm[c * 3 + r];
+  }
+  d.tint[0] = tint.r;
+  d.tint[1] = tint.g;
+  d.tint[2] = tint.b;
+  d.tint[3] = tint.a;
+  return d;
+}
 
 }  // namespace
 
 struct Renderer::Impl {
-  GLuint meshProgram = 0, skyProgram = 0, colorProgram = 0;
-  MeshUniforms u{};
-  GLint skyInvViewProj = -1, skySky = -1, skyHorizon = -1, skyGround = -1;
+  MeshProgram mesh, skinned, shadow, skinnedShadow;
+  TerrainProgram terrain;
+  GLuint skyProgram = 0, colorProgram = 0;
+  GLint skyInvViewProj = -1, skySky = -1, skyHorizon = -1, skyGround = -1, skyToSun = -1,
+        skySunColor = -1, skyHasTex = -1, skyTex = -1;
   GLint colorViewProj = -1, colorDisc = -1;
   GLuint emptyVao = 0;
   GLuint dynVao = 0, dynVbo = 0;
   std::size_t dynCapacity = 0;
+  // One instance buffer for each pass of the frame: refilling a buffer that queued draws still
+  // read makes a software rasterizer finish those draws first.
+  std::vector<GLuint> instanceBuffers;
+  std::size_t nextInstanceBuffer = 0;
+  GLuint instanceVbo = 0;  // the current pass's
+  ShadowMap shadowMap;
+  TextureCache textures;
+  TerrainDrawing terrains;
   std::map<MeshPrimitive, GpuMesh> primitives;
   std::unordered_map<std::string, std::vector<GpuModelPart>> models;
-  std::unordered_map<std::string, GLuint> textures;
   std::function<void(std::vector<RenderLine>&)> lineSource;
+  RenderStats* stats = nullptr;
 
   // Scratch kept across frames so that steady-state frames do not allocate.
-  struct Draw {
-    const GpuMesh* mesh;
-    Mat4 model;
-    Material material;
-    GLuint texture;
-    float depth;
-  };
-  std::vector<Draw> opaque, transparent;
+  std::vector<Surface> surfaces;
+  std::vector<float> jointRows;  // three vec4 rows a joint, palettes back to back
+  std::vector<std::size_t> opaque, blended, casters;
+  std::vector<InstanceData> instances;
+  std::vector<Batch> batches;
   std::vector<ColorVertex> scratch;
   std::vector<RenderLine> lines;
+  FrameLights lights;
+  bool shadowReady = false;
 
   ~Impl() {
     for (auto& [shape, g] : primitives)
-      release(g);
+      releaseMesh(g);
     for (auto& [path, parts] : models) {
       for (auto& p : parts)
-        release(p.mesh);
+        releaseMesh(p.mesh);
     }
-    for (auto& [path, t] : textures)
-      glDeleteTextures(1, &t);
-    glDeleteProgram(meshProgram);
-    glDeleteProgram(skyProgram);
-    glDeleteProgram(colorProgram);
+    for (GLuint p :
+         {mesh.id, skinned.id, shadow.id, skinnedShadow.id, terrain.id, skyProgram, colorProgram})
+      glDeleteProgram(p);
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteVertexArrays(1, &dynVao);
     glDeleteBuffers(1, &dynVbo);
+    if (!instanceBuffers.empty())
+      glDeleteBuffers(static_cast<GLsizei>(instanceBuffers.size()), instanceBuffers.data());
   }
 
+  bool build(std::string& error);
+
+  // ---- assets ----
   const GpuMesh* primitive(MeshPrimitive shape) {
     auto it = primitives.find(shape);
-    if (it == primitives.end()) it = primitives.emplace(shape, upload(primitiveMesh(shape))).first;
+    if (it == primitives.end())
+      it = primitives.emplace(shape, uploadMesh(primitiveMesh(shape))).first;
     return it->second.indexCount ? &it->second : nullptr;
   }
+  const std::vector<GpuModelPart>& modelParts(const std::string& path);
 
-  const std::vector<GpuModelPart>& model(const std::string& path) {
-    auto it = models.find(path);
-    if (it != models.end()) return it->second;
-    std::vector<GpuModelPart> parts;
-    ModelData data;
-    std::string error;
-    if (loadModel(contentFile(path), data, error)) {
-      for (const ModelPart& p : data.parts) {
-        parts.push_back(
-            {upload(p.mesh), p.baseColor,
-             p.baseColorTexture.empty() ? std::string() : besideModel(path, p.baseColorTexture)});
-      }
-    } else {
-      log::error("renderer: " + error);  // content checks make this rare; draw nothing for it
-    }
-    return models.emplace(path, std::move(parts)).first->second;
-  }
+  // ---- the frame's passes ----
+  void gatherLights();
+  void gatherSurfaces();
+  void addMeshRenderer(MeshRenderer& mr);
+  void addSkinnedRenderer(SkinnedMeshRenderer& sr);
+  CameraView viewOf(Camera& cam, float aspect) const;
+  void shadowPass(const CameraView& view);
+  void skyPass(const CameraView& view, const RenderSettings& settings);
+  void terrainPass(const CameraView& view, const RenderSettings& settings);
+  void opaquePass(const CameraView& view, const RenderSettings& settings);
+  void blendedPass(const CameraView& view);
+  void particlePass(const CameraView& view, const std::vector<ParticleEmitter*>& emitters);
+  void linePass(const CameraView& view);
 
-  GLuint texture(const std::string& path) {
-    if (path.empty()) return 0;
-    auto it = textures.find(path);
-    if (it != textures.end()) return it->second;
-    GLuint t = 0;
-    ImageData img;
-    std::string error;
-    if (loadImage(contentFile(path), img, error)) {
-      glGenTextures(1, &t);
-      glBindTexture(GL_TEXTURE_2D, t);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   img.rgba.data());
-      glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    } else {
-      log::error("renderer: " + error);
-    }
-    textures.emplace(path, t);
-    return t;
-  }
-
-  void drawColored(GLenum mode, const std::vector<ColorVertex>& verts) {
-    if (verts.empty()) return;
-    glBindVertexArray(dynVao);
-    glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
-    std::size_t bytes = verts.size() * sizeof(ColorVertex);
-    if (bytes > dynCapacity) {
-      dynCapacity = std::max(bytes, dynCapacity * 2);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynCapacity), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
-    glDrawArrays(mode, 0, static_cast<GLsizei>(verts.size()));
-  }
+  // ---- helpers ----
+  void setLit(const LitUniforms& u, const CameraView& view, const RenderSettings& settings);
+  // Sorts `list` (surface indices) into batches and uploads their instances.
+  void makeBatches(std::vector<std::size_t>& list, bool merge);
+  // `cullFaces`: single-sided surfaces hide their backs (every pass but the sun's).
+  void drawBatches(const MeshProgram& rigid, const MeshProgram& skin, bool lit, bool cullFaces,
+                   long long& triangles, int& draws);
+  void drawColored(GLenum mode, const std::vector<ColorVertex>& verts);
 };
 
-Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Renderer::~Renderer() = default;
+bool Renderer::Impl::build(std::string& error) {
+  auto program = [&](ShaderProgram p) -> GLuint {
+    std::string vs = shaderSource(p, ShaderStage::Vertex, ShaderTarget::Desktop33);
+    std::string fs = shaderSource(p, ShaderStage::Fragment, ShaderTarget::Desktop33);
+    GLuint id = buildProgram(vs.c_str(), fs.c_str(), error);
+    if (!id) error = "the " + std::string(shaderPrograms()[static_cast<int>(p)].name) + " " + error;
+    return id;
+  };
+  MeshProgram* meshes[] = {&mesh, &skinned, &shadow, &skinnedShadow};
+  ShaderProgram meshKinds[] = {ShaderProgram::Mesh, ShaderProgram::SkinnedMesh,
+                               ShaderProgram::Shadow, ShaderProgram::SkinnedShadow};
+  for (int i = 0; i < 4; ++i) {
+    meshes[i]->id = program(meshKinds[i]);
+    if (!meshes[i]->id) return false;
+    meshes[i]->find();
+  }
+  terrain.id = program(ShaderProgram::Terrain);
+  skyProgram = program(ShaderProgram::Sky);
+  colorProgram = program(ShaderProgram::Color);
+  if (!terrain.id || !skyProgram || !colorProgram) return false;
+  terrain.lit.find(terrain.id);
+  terrain.origin = glGetUniformLocation(terrain.id, "uOrigin");
+  terrain.splat = glGetUniformLocation(terrain.id, "uSplat");
+  terrain.tiling = glGetUniformLocation(terrain.id, "uTiling");
+  for (int l = 0; l < 4; ++l)
+    terrain.layers[l] = glGetUniformLocation(terrain.id, ("uLayer" + std::to_string(l)).c_str());
+  skyInvViewProj = glGetUniformLocation(skyProgram, "uInvViewProj");
+  skySky = glGetUniformLocation(skyProgram, "uSky");
+  skyHorizon = glGetUniformLocation(skyProgram, "uHorizon");
+  skyGround = glGetUniformLocation(skyProgram, "uGround");
+  skyToSun = glGetUniformLocation(skyProgram, "uToSun");
+  skySunColor = glGetUniformLocation(skyProgram, "uSunColor");
+  skyHasTex = glGetUniformLocation(skyProgram, "uHasTex");
+  skyTex = glGetUniformLocation(skyProgram, "uTex");
+  colorViewProj = glGetUniformLocation(colorProgram, "uViewProj");
+  colorDisc = glGetUniformLocation(colorProgram, "uDisc");
+  if (!shadowMap.create(error)) return false;
 
-std::unique_ptr<Renderer> Renderer::create(std::string& error) {
-  auto impl = std::make_unique<Impl>();
-  impl->meshProgram = buildProgram(kMeshVs, kMeshFs, error);
-  if (!impl->meshProgram) return nullptr;
-  impl->skyProgram = buildProgram(kSkyVs, kSkyFs, error);
-  if (!impl->skyProgram) return nullptr;
-  impl->colorProgram = buildProgram(kColorVs, kColorFs, error);
-  if (!impl->colorProgram) return nullptr;
-  GLuint p = impl->meshProgram;
-  MeshUniforms& u = impl->u;
-  u.model = glGetUniformLocation(p, "uModel");
-  u.viewProj = glGetUniformLocation(p, "uViewProj");
-  u.normalMat = glGetUniformLocation(p, "uNormalMat");
-  u.color = glGetUniformLocation(p, "uColor");
-  u.tex = glGetUniformLocation(p, "uTex");
-  u.hasTex = glGetUniformLocation(p, "uHasTex");
-  u.ambient = glGetUniformLocation(p, "uAmbient");
-  u.sunDir = glGetUniformLocation(p, "uSunDir");
-  u.sunColor = glGetUniformLocation(p, "uSunColor");
-  u.pointCount = glGetUniformLocation(p, "uPointCount");
-  u.pointPos = glGetUniformLocation(p, "uPointPos");
-  u.pointDir = glGetUniformLocation(p, "uPointDir");
-  u.pointColor = glGetUniformLocation(p, "uPointColor");
-  u.camPos = glGetUniformLocation(p, "uCamPos");
-  u.fogMode = glGetUniformLocation(p, "uFogMode");
-  u.fogColor = glGetUniformLocation(p, "uFogColor");
-  u.fogParams = glGetUniformLocation(p, "uFogParams");
-  impl->skyInvViewProj = glGetUniformLocation(impl->skyProgram, "uInvViewProj");
-  impl->skySky = glGetUniformLocation(impl->skyProgram, "uSky");
-  impl->skyHorizon = glGetUniformLocation(impl->skyProgram, "uHorizon");
-  impl->skyGround = glGetUniformLocation(impl->skyProgram, "uGround");
-  impl->colorViewProj = glGetUniformLocation(impl->colorProgram, "uViewProj");
-  impl->colorDisc = glGetUniformLocation(impl->colorProgram, "uDisc");
-  glGenVertexArrays(1, &impl->emptyVao);
-  glGenVertexArrays(1, &impl->dynVao);
-  glGenBuffers(1, &impl->dynVbo);
-  glBindVertexArray(impl->dynVao);
-  glBindBuffer(GL_ARRAY_BUFFER, impl->dynVbo);
+  glGenVertexArrays(1, &emptyVao);
+  glGenVertexArrays(1, &dynVao);
+  glGenBuffers(1, &dynVbo);
+  glBindVertexArray(dynVao);
+  glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
   const GLsizei stride = sizeof(ColorVertex);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -376,44 +323,539 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error) {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<const void*>(7 * sizeof(float)));
   glBindVertexArray(0);
+  return true;
+}
+
+const std::vector<GpuModelPart>& Renderer::Impl::modelParts(const std::string& path) {
+  auto it = models.find(path);
+  if (it != models.end()) return it->second;
+  std::vector<GpuModelPart> parts;
+  ModelData data;
+  std::string error;
+  if (loadModel(contentFile(path), data, error)) {
+    for (const ModelPart& p : data.parts) {
+      GpuModelPart g;
+      g.mesh = uploadMesh(p.mesh);
+      g.baseColor = p.baseColor;
+      if (p.baseColorImage >= 0 && p.baseColorImage < static_cast<int>(data.images.size())) {
+        g.texture = textures.image(data.images[static_cast<std::size_t>(p.baseColorImage)]);
+      } else if (!p.baseColorTexture.empty()) {
+        g.texture = textures.file(besideModel(path, p.baseColorTexture));
+      }
+      g.alphaMode = p.alphaMode;
+      g.alphaCutoff = p.alphaCutoff;
+      g.doubleSided = p.doubleSided;
+      parts.push_back(g);
+    }
+  } else {
+    log::error("renderer: " + error);  // content checks make this rare; draw nothing for it
+  }
+  return models.emplace(path, std::move(parts)).first->second;
+}
+
+void Renderer::Impl::gatherLights() {
+  lights = {};
+  for (Light* l : Light::allLights()) {
+    Vec3 c = rgb(l->color) * l->intensity;
+    Transform& t = l->transform();
+    if (l->type == LightType::Directional) {
+      if (!lights.haveSun) {
+        lights.sunDir = t.forward().normalized();
+        lights.sunColor = c;
+        lights.haveSun = true;
+        lights.sunShadows = l->shadows;
+      }
+      continue;
+    }
+    int& n = lights.points;
+    if (n >= kMaxPointLights) continue;
+    Vec3 p = t.position(), f = t.forward().normalized();
+    float cone = l->type == LightType::Spot ? std::cos(l->spotAngle * 0.5f * kDegToRad) : -2.0f;
+    float pos[4] = {p.x, p.y, p.z, std::max(l->range, 0.01f)};
+    float dir[4] = {f.x, f.y, f.z, cone};
+    std::copy(pos, pos + 4, lights.pointPos.begin() + n * 4);
+    std::copy(dir, dir + 4, lights.pointDir.begin() + n * 4);
+    lights.pointColor[n * 3 + 0] = c.x;
+    lights.pointColor[n * 3 + 1] = c.y;
+    lights.pointColor[n * 3 + 2] = c.z;
+    ++n;
+  }
+}
+
+void Renderer::Impl::addMeshRenderer(MeshRenderer& mr) {
+  SceneObject& obj = mr.object();
+  Transform& t = obj.transform();
+  Vec3 scale = t.lossyScale();
+  Mat4 model = Mat4::trs(t.position(), t.rotation(), scale);
+  float maxScale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+  auto add = [&](const GpuMesh* m, const Material& mat, GLuint tex, AlphaMode mode, float cutoff,
+                 bool doubleSided, bool worldUv) {
+    if (!m) return;
+    Surface s;
+    s.key.mesh = m;
+    s.key.texture = tex;
+    s.key.alphaCutoff = mode == AlphaMode::Mask ? std::max(cutoff, 0.001f) : 0.0f;
+    s.key.doubleSided = doubleSided;
+    s.key.worldUv = worldUv;
+    s.key.receiveShadows = mr.receiveShadows;
+    Color tint = mat.color;
+    tint.a *= mat.alpha;
+    s.instance = instanceFor(model, tint);
+    s.centre = model.project(m->centre);
+    s.radius = m->radius * maxScale;
+    s.layer = obj.layer();
+    s.blended = mode == AlphaMode::Blend || tint.a < 1;
+    s.castShadows = mr.castShadows && !s.blended;
+    surfaces.push_back(s);
+  };
+  if (!mr.model.path.empty()) {
+    const auto& parts = modelParts(mr.model.path);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const GpuModelPart& p = parts[i];
+      Material m = mr.materialFor(static_cast<int>(i));
+      if (mr.materials.empty()) m.color = p.baseColor;
+      GLuint tex = m.texture.path.empty() ? p.texture : textures.file(m.texture.path);
+      if (m.cutoff > 0) {
+        add(&p.mesh, m, tex, AlphaMode::Mask, m.cutoff, true, false);
+      } else {
+        add(&p.mesh, m, tex, p.alphaMode, p.alphaCutoff, p.doubleSided, false);
+      }
+    }
+  } else if (mr.mesh != MeshPrimitive::None) {
+    Material m = mr.materialFor(0);
+    GLuint tex = textures.file(m.texture.path);
+    bool cutOut = m.cutoff > 0;
+    add(primitive(mr.mesh), m, tex, cutOut ? AlphaMode::Mask : AlphaMode::Opaque, m.cutoff, cutOut,
+        tex != 0);
+  }
+}
+
+void Renderer::Impl::addSkinnedRenderer(SkinnedMeshRenderer& sr) {
+  if (sr.model.path.empty()) return;
+  SceneObject& obj = sr.object();
+  Transform& t = obj.transform();
+  Vec3 scale = t.lossyScale();
+  Mat4 model = Mat4::trs(t.position(), t.rotation(), scale);
+  float maxScale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+  // The palette as three rows a joint; joints it lacks (before the first refresh) stay put.
+  const auto& palette = sr.jointPalette();
+  const int offset = static_cast<int>(jointRows.size());
+  jointRows.resize(jointRows.size() + kShaderMaxJoints * 12);
+  float* rows = jointRows.data() + offset;
+  for (int j = 0; j < kShaderMaxJoints; ++j) {
+    static constexpr std::array<float, 16> kIdentity = {1, 0, 0, 0, 0, 1, 0, 0,
+                                                        0, 0, 1, 0, 0, 0, 0, 1};
+    const auto& m = j < static_cast<int>(palette.size()) ? palette[j] : kIdentity;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c)
+        rows[j * 12 + r * 4 + c] = m[c * 4 + r];
+    }
+  }
+  const auto& parts = modelParts(sr.model.path);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const GpuModelPart& p = parts[i];
+    Material m = sr.materials.empty() ? Material{p.baseColor, {}, 1}
+                                      : sr.materials[std::min(i, sr.materials.size() - 1)];
+    GLuint tex = m.texture.path.empty() ? p.texture : textures.file(m.texture.path);
+    Surface s;
+    s.key.mesh = &p.mesh;
+    s.key.texture = tex;
+    s.key.alphaCutoff = p.alphaMode == AlphaMode::Mask ? std::max(p.alphaCutoff, 0.001f) : 0.0f;
+    s.key.doubleSided = p.doubleSided;
+    s.key.receiveShadows = sr.receiveShadows;
+    // Rigid parts of a skinned model draw with the rigid programs.
+    s.key.palette = p.mesh.skinned ? offset : -1;
+    Color tint = m.color;
+    tint.a *= m.alpha;
+    s.instance = instanceFor(model, tint);
+    s.centre = model.project(p.mesh.centre);
+    // Poses reach beyond the bind pose's bounds (an arm raised, a body fallen).
+    s.radius = p.mesh.radius * maxScale * 1.5f;
+    s.layer = obj.layer();
+    s.blended = p.alphaMode == AlphaMode::Blend || tint.a < 1;
+    s.castShadows = sr.castShadows && !s.blended;
+    surfaces.push_back(s);
+  }
+}
+
+void Renderer::Impl::gatherSurfaces() {
+  surfaces.clear();
+  jointRows.clear();
+  for (MeshRenderer* mr : MeshRenderer::allRenderers())
+    addMeshRenderer(*mr);
+  for (SkinnedMeshRenderer* sr : SkinnedMeshRenderer::allRenderers())
+    addSkinnedRenderer(*sr);
+}
+
+CameraView Renderer::Impl::viewOf(Camera& cam, float aspect) const {
+  CameraView v;
+  v.camera = &cam;
+  Transform& ct = cam.transform();
+  Quat rot = ct.rotation();
+  v.eye = ct.position();
+  v.forward = rot * Vec3::forward();
+  v.right = rot * Vec3::right();
+  v.up = rot * Vec3::up();
+  float nearZ = std::max(cam.nearClipPlane, 0.001f);
+  Mat4 proj =
+      Mat4::perspective(cam.fieldOfView, aspect, nearZ, std::max(cam.farClipPlane, nearZ + 0.01f));
+  v.viewProj = proj * Mat4::view(v.eye, rot);
+  v.frustum = Frustum(v.viewProj);
+  v.fieldOfView = cam.fieldOfView;
+  v.aspect = aspect;
+  return v;
+}
+
+void Renderer::Impl::makeBatches(std::vector<std::size_t>& list, bool merge) {
+  batches.clear();
+  instances.clear();
+  if (merge) {
+    std::sort(list.begin(), list.end(),
+              [&](std::size_t a, std::size_t b) { return surfaces[a].key < surfaces[b].key; });
+  }
+  for (std::size_t idx : list) {
+    const Surface& s = surfaces[idx];
+    if (!merge || batches.empty() || !(batches.back().key == s.key) || s.key.palette >= 0) {
+      batches.push_back({s.key, instances.size(), 0});
+    }
+    instances.push_back(s.instance);
+    ++batches.back().count;
+  }
+  if (instances.empty()) return;
+  if (nextInstanceBuffer == instanceBuffers.size()) {
+    GLuint b = 0;
+    glGenBuffers(1, &b);
+    instanceBuffers.push_back(b);
+  }
+  instanceVbo = instanceBuffers[nextInstanceBuffer++];
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)),
+               instances.data(), GL_STREAM_DRAW);
+}
+
+void Renderer::Impl::drawBatches(const MeshProgram& rigid, const MeshProgram& skin, bool lit,
+                                 bool cullFaces, long long& triangles, int& draws) {
+  const MeshProgram* current = nullptr;
+  int cull = -1;
+  for (const Batch& b : batches) {
+    const MeshProgram& p = b.key.palette >= 0 ? skin : rigid;
+    if (current != &p) {
+      current = &p;
+      glUseProgram(p.id);
+    }
+    if (cullFaces) {
+      bool wantCull = !b.key.doubleSided;
+      if (static_cast<int>(wantCull) != cull) {
+        cull = wantCull;
+        if (wantCull)
+          glEnable(GL_CULL_FACE);
+        else
+          glDisable(GL_CULL_FACE);
+      }
+    }
+    if (lit) glUniform1i(p.receiveShadows, b.key.receiveShadows ? 1 : 0);
+    if (b.key.palette >= 0) {
+      glUniform4fv(p.joints, kShaderMaxJoints * 3, jointRows.data() + b.key.palette);
+    }
+    glUniform1i(p.hasTex, b.key.texture ? 1 : 0);
+    glUniform1f(p.alphaCutoff, b.key.alphaCutoff);
+    glUniform1f(p.worldUv, b.key.worldUv ? kPrimitiveTextureMetres : 0.0f);
+    glActiveTexture(GL_TEXTURE0 + kUnitBase);
+    glBindTexture(GL_TEXTURE_2D, b.key.texture);
+    glBindVertexArray(b.key.mesh->vao);
+    bindInstances(instanceVbo, b.first);
+    glDrawElementsInstanced(GL_TRIANGLES, b.key.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                            b.count);
+    ++draws;
+    triangles += static_cast<long long>(b.key.mesh->triangles()) * b.count;
+  }
+}
+
+void Renderer::Impl::shadowPass(const CameraView& view) {
+  shadowMap.fit(lights.sunDir, view.eye, view.forward, view.fieldOfView, view.aspect,
+                std::min(kShadowDistance, view.camera->farClipPlane));
+  Frustum lightFrustum(shadowMap.viewProj());
+  casters.clear();
+  for (std::size_t i = 0; i < surfaces.size(); ++i) {
+    const Surface& s = surfaces[i];
+    if (!s.castShadows || !view.camera->drawsLayer(s.layer)) continue;
+    if (!lightFrustum.sees(s.centre, s.radius)) continue;
+    casters.push_back(i);
+  }
+  makeBatches(casters, true);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowMap.framebuffer());
+  glViewport(0, 0, ShadowMap::kSize, ShadowMap::kSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  // Both faces: thin walls and leaves have no back to hide behind.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  for (const MeshProgram* p : {&shadow, &skinnedShadow}) {
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, shadowMap.viewProj().m.data());
+    glUniform1i(p->tex, kUnitBase);
+  }
+  drawBatches(shadow, skinnedShadow, false, false, stats->shadowTriangles, stats->shadowDrawCalls);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  shadowReady = true;
+}
+
+void Renderer::Impl::setLit(const LitUniforms& u, const CameraView& view,
+                            const RenderSettings& settings) {
+  glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, view.viewProj.m.data());
+  glUniform3f(u.ambient, settings.ambientLight.r, settings.ambientLight.g, settings.ambientLight.b);
+  glUniform3f(u.sunDir, lights.sunDir.x, lights.sunDir.y, lights.sunDir.z);
+  glUniform3f(u.sunColor, lights.sunColor.x, lights.sunColor.y, lights.sunColor.z);
+  glUniform1i(u.pointCount, lights.points);
+  glUniform4fv(u.pointPos, kMaxPointLights, lights.pointPos.data());
+  glUniform4fv(u.pointDir, kMaxPointLights, lights.pointDir.data());
+  glUniform3fv(u.pointColor, kMaxPointLights, lights.pointColor.data());
+  glUniform3f(u.camPos, view.eye.x, view.eye.y, view.eye.z);
+  int fogMode = !settings.fog                              ? 0
+                : settings.fogMode == FogMode::Linear      ? 1
+                : settings.fogMode == FogMode::Exponential ? 2
+                                                           : 3;
+  glUniform1i(u.fogMode, fogMode);
+  glUniform3f(u.fogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+  glUniform3f(u.fogParams, settings.fogDensity, settings.fogStartDistance, settings.fogEndDistance);
+  glUniform1i(u.shadowMap, kUnitShadow);
+  Mat4 shadowMatrix = shadowMap.textureMatrix();
+  glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, shadowMatrix.m.data());
+  glUniform4f(u.shadowParams, shadowReady ? 1.0f : 0.0f, shadowMap.texelMetres(),
+              1.0f / static_cast<float>(ShadowMap::kSize), shadowMap.distance());
+}
+
+void Renderer::Impl::skyPass(const CameraView& view, const RenderSettings& settings) {
+  Camera& cam = *view.camera;
+  glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(skyProgram);
+  Mat4 inv = view.viewProj.inverse();
+  glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, inv.m.data());
+  Vec3 sky = rgb(settings.skyColor);
+  Vec3 horizon = settings.fog ? rgb(settings.fogColor) : lerp(sky, Vec3{1, 1, 1}, 0.35f);
+  Vec3 ground = horizon * 0.8f;
+  glUniform3f(skySky, sky.x, sky.y, sky.z);
+  glUniform3f(skyHorizon, horizon.x, horizon.y, horizon.z);
+  glUniform3f(skyGround, ground.x, ground.y, ground.z);
+  Vec3 toSun = -lights.sunDir;
+  glUniform3f(skyToSun, toSun.x, toSun.y, toSun.z);
+  Vec3 sun = lights.haveSun ? lights.sunColor : Vec3{};
+  glUniform3f(skySunColor, sun.x, sun.y, sun.z);
+  GLuint tex = textures.file(settings.skyTexture.path);
+  glUniform1i(skyHasTex, tex ? 1 : 0);
+  glUniform1i(skyTex, kUnitBase);
+  glActiveTexture(GL_TEXTURE0 + kUnitBase);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats->drawCalls;
+  ++stats->triangles;
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+}
+
+void Renderer::Impl::terrainPass(const CameraView& view, const RenderSettings& settings) {
+  bool programSet = false;
+  for (TerrainComponent* tc : TerrainComponent::allTerrains()) {
+    const Terrain* t = tc->terrain();
+    if (!t || !view.camera->drawsLayer(tc->object().layer())) continue;
+    const GpuTerrain& g = terrains.prepare(tc->id(), *t, textures);
+    if (!programSet) {
+      programSet = true;
+      glUseProgram(terrain.id);
+      setLit(terrain.lit, view, settings);
+      glUniform1i(terrain.splat, kUnitSplat);
+      glUniform1f(terrain.tiling, TerrainDrawing::kTiling);
+      for (int l = 0; l < 4; ++l)
+        glUniform1i(terrain.layers[l], kUnitLayers + l);
+      glEnable(GL_CULL_FACE);
+    }
+    Vec3 origin = t->position();
+    glUniform3f(terrain.origin, origin.x, origin.y, origin.z);
+    glActiveTexture(GL_TEXTURE0 + kUnitSplat);
+    glBindTexture(GL_TEXTURE_2D, g.splat);
+    for (int l = 0; l < 4; ++l) {
+      glActiveTexture(GL_TEXTURE0 + kUnitLayers + l);
+      glBindTexture(GL_TEXTURE_2D, g.layers[l]);
+    }
+    glBindVertexArray(g.vao);
+    for (const TerrainChunk& c : g.chunks) {
+      if (!view.frustum.sees(c.centre + origin, c.radius)) {
+        ++stats->culled;
+        continue;
+      }
+      glDrawElements(GL_TRIANGLES, c.indexCount, GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(static_cast<std::size_t>(c.firstIndex) *
+                                                   sizeof(std::uint32_t)));
+      ++stats->drawCalls;
+      stats->triangles += c.indexCount / 3;
+    }
+  }
+}
+
+void Renderer::Impl::opaquePass(const CameraView& view, const RenderSettings& settings) {
+  opaque.clear();
+  blended.clear();
+  for (std::size_t i = 0; i < surfaces.size(); ++i) {
+    const Surface& s = surfaces[i];
+    if (!view.camera->drawsLayer(s.layer)) continue;
+    if (!view.frustum.sees(s.centre, s.radius)) {
+      ++stats->culled;
+      continue;
+    }
+    (s.blended ? blended : opaque).push_back(i);
+  }
+  stats->instances += static_cast<int>(opaque.size() + blended.size());
+  // Front to back inside each batch, for early depth rejection.
+  std::sort(opaque.begin(), opaque.end(), [&](std::size_t a, std::size_t b) {
+    return (surfaces[a].centre - view.eye).dot(view.forward) <
+           (surfaces[b].centre - view.eye).dot(view.forward);
+  });
+  std::stable_sort(opaque.begin(), opaque.end(),
+                   [&](std::size_t a, std::size_t b) { return surfaces[a].key < surfaces[b].key; });
+  makeBatches(opaque, false);
+  // Sorted already: merge runs of equal keys.
+  std::vector<Batch> merged;
+  merged.reserve(batches.size());
+  for (const Batch& b : batches) {
+    if (!merged.empty() && merged.back().key == b.key && b.key.palette < 0 &&
+        merged.back().first + static_cast<std::size_t>(merged.back().count) == b.first) {
+      merged.back().count += b.count;
+    } else {
+      merged.push_back(b);
+    }
+  }
+  batches.swap(merged);
+  for (const MeshProgram* p : {&mesh, &skinned}) {
+    glUseProgram(p->id);
+    setLit(p->lit, view, settings);
+    glUniform1i(p->tex, kUnitBase);
+    glUniform1f(p->specular, kSpecular);
+  }
+  glDisable(GL_BLEND);
+  // Depth first: leaves and branches overlap many deep, and the lit pass then shades only the
+  // nearest surface of each pixel.
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  for (const MeshProgram* p : {&shadow, &skinnedShadow}) {
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, view.viewProj.m.data());
+    glUniform1i(p->tex, kUnitBase);
+  }
+  drawBatches(shadow, skinnedShadow, false, true, stats->triangles, stats->drawCalls);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+  glActiveTexture(GL_TEXTURE0 + kUnitShadow);
+  glBindTexture(GL_TEXTURE_2D, shadowMap.texture());
+  terrainPass(view, settings);
+  drawBatches(mesh, skinned, true, true, stats->triangles, stats->drawCalls);
+}
+
+void Renderer::Impl::blendedPass(const CameraView& view) {
+  if (blended.empty()) return;
+  // Back to front, one draw each, blended over what is there without writing depth.
+  std::sort(blended.begin(), blended.end(), [&](std::size_t a, std::size_t b) {
+    return (surfaces[a].centre - view.eye).dot(view.forward) >
+           (surfaces[b].centre - view.eye).dot(view.forward);
+  });
+  makeBatches(blended, false);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  drawBatches(mesh, skinned, true, true, stats->triangles, stats->drawCalls);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void Renderer::Impl::particlePass(const CameraView& view,
+                                  const std::vector<ParticleEmitter*>& emitters) {
+  scratch.clear();
+  for (ParticleEmitter* e : emitters) {
+    if (!view.camera->drawsLayer(e->object().layer())) continue;
+    Transform& et = e->transform();
+    bool local = e->space == SimulationSpace::Local;
+    Vec3 ep = et.position();
+    Quat er = et.rotation();
+    for (const Particle& p : e->particles()) {
+      Vec3 c = local ? ep + er * p.position : p.position;
+      float h = p.size * 0.5f;
+      Vec3 r = view.right * h, uu = view.up * h;
+      Vec3 q[4] = {c - r - uu, c + r - uu, c + r + uu, c - r + uu};
+      const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (int idx : {0, 1, 2, 0, 2, 3}) {
+        scratch.push_back({q[idx].x, q[idx].y, q[idx].z, p.color.r, p.color.g, p.color.b, p.color.a,
+                           uv[idx][0], uv[idx][1]});
+      }
+      ++stats->particles;
+    }
+  }
+  if (scratch.empty()) return;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(colorProgram);
+  glUniformMatrix4fv(colorViewProj, 1, GL_FALSE, view.viewProj.m.data());
+  glUniform1i(colorDisc, 1);
+  drawColored(GL_TRIANGLES, scratch);
+  stats->triangles += static_cast<long long>(scratch.size() / 3);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void Renderer::Impl::linePass(const CameraView& view) {
+  lines.clear();
+  lineSource(lines);
+  scratch.clear();
+  for (const RenderLine& l : lines) {
+    for (Vec3 p : {l.from, l.to}) {
+      scratch.push_back({p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a, 0, 0});
+    }
+  }
+  stats->lines = static_cast<int>(lines.size());
+  glDisable(GL_DEPTH_TEST);
+  glUseProgram(colorProgram);
+  glUniformMatrix4fv(colorViewProj, 1, GL_FALSE, view.viewProj.m.data());
+  glUniform1i(colorDisc, 0);
+  drawColored(GL_LINES, scratch);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void Renderer::Impl::drawColored(GLenum mode, const std::vector<ColorVertex>& verts) {
+  if (verts.empty()) return;
+  glBindVertexArray(dynVao);
+  glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
+  std::size_t bytes = verts.size() * sizeof(ColorVertex);
+  if (bytes > dynCapacity) {
+    dynCapacity = std::max(bytes, dynCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynCapacity), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
+  glDrawArrays(mode, 0, static_cast<GLsizei>(verts.size()));
+  ++stats->drawCalls;
+}
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+  impl_->stats = &stats_;
+}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::create(std::string& error) {
+  auto impl = std::make_unique<Impl>();
+  if (!impl->build(error)) return nullptr;
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
 void Renderer::setLineSource(std::function<void(std::vector<RenderLine>&)> source) {
   impl_->lineSource = std::move(source);
 }
-
-namespace {
-
-struct Frustum {
-  // Planes as (normal, d) with inside where dot(n, p) + d >= 0, from the view-projection rows.
-  std::array<std::array<float, 4>, 6> planes{};
-  explicit Frustum(const Mat4& vp) {
-    for (int i = 0; i < 6; ++i) {
-      int row = i / 2;
-      float sign = (i % 2) ? -1.0f : 1.0f;
-      std::array<float, 4> p{};
-      for (int c = 0; c < 4; ++c)
-        p[c] = vp.at(3, c) + sign * vp.at(row, c);
-      float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-      for (float& v : p)
-        v /= len > 0 ? len : 1;
-      planes[i] = p;
-    }
-  }
-  bool sees(Vec3 c, float r) const {
-    for (const auto& p : planes) {
-      if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -r) return false;
-    }
-    return true;
-  }
-};
-
-Vec3 rgb(Color c) {
-  return {c.r, c.g, c.b};
-}
-
-}  // namespace
 
 void Renderer::draw(int width, int height) {
   Impl& d = *impl_;
@@ -427,232 +869,43 @@ void Renderer::draw(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return;
   }
-  std::vector<MeshRenderer*> renderers = MeshRenderer::allRenderers();
-  std::vector<Light*> lights = Light::allLights();
+  d.gatherLights();
+  d.gatherSurfaces();
+  d.nextInstanceBuffer = 0;
+  d.shadowReady = false;
   std::vector<ParticleEmitter*> emitters = ParticleEmitter::liveEmitters();
-
-  // Lights, once for every camera.
-  Vec3 sunDir{0, -1, 0};
-  Vec3 sunColor{};
-  std::array<float, 4 * kMaxPointLights> pointPos{}, pointDir{};
-  std::array<float, 3 * kMaxPointLights> pointColor{};
-  int points = 0;
-  bool haveSun = false;
-  for (Light* l : lights) {
-    Vec3 c = rgb(l->color) * l->intensity;
-    Transform& t = l->transform();
-    if (l->type == LightType::Directional) {
-      if (!haveSun) {
-        sunDir = t.forward().normalized();
-        sunColor = c;
-        haveSun = true;
-      }
-      continue;
-    }
-    if (points >= kMaxPointLights) continue;
-    Vec3 p = t.position(), f = t.forward().normalized();
-    pointPos[points * 4 + 0] = p.x;
-    pointPos[points * 4 + 1] = p.y;
-    pointPos[points * 4 + 2] = p.z;
-    pointPos[points * 4 + 3] = std::max(l->range, 0.01f);
-    pointDir[points * 4 + 0] = f.x;
-    pointDir[points * 4 + 1] = f.y;
-    pointDir[points * 4 + 2] = f.z;
-    pointDir[points * 4 + 3] =
-        l->type == LightType::Spot ? std::cos(l->spotAngle * 0.5f * kDegToRad) : -2.0f;
-    pointColor[points * 3 + 0] = c.x;
-    pointColor[points * 3 + 1] = c.y;
-    pointColor[points * 3 + 2] = c.z;
-    ++points;
-  }
-
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // the world is left-handed; the view's Z flip mirrors the winding
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
   bool linesDrawn = false;
 
   for (Camera* cam : cameras) {
     ++stats_.cameras;
-    Transform& ct = cam->transform();
-    Vec3 eye = ct.position();
-    Quat rot = ct.rotation();
-    Mat4 view = Mat4::view(eye, rot);
-    Mat4 proj = Mat4::perspective(cam->fieldOfView, aspect, cam->nearClipPlane,
-                                  std::max(cam->farClipPlane, cam->nearClipPlane + 0.01f));
-    Mat4 vp = proj * view;
-    Frustum frustum(vp);
-    Vec3 fwd = rot * Vec3::forward();
-
+    CameraView view = d.viewOf(*cam, aspect);
     if (cam->clearDepthOnly) {
       glClear(GL_DEPTH_BUFFER_BIT);
     } else {
-      glClearColor(cam->clearColor.r, cam->clearColor.g, cam->clearColor.b, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      // Sky behind everything.
-      glDepthMask(GL_FALSE);
-      glDisable(GL_DEPTH_TEST);
-      glDisable(GL_CULL_FACE);
-      glUseProgram(d.skyProgram);
-      Mat4 inv = vp.inverse();
-      glUniformMatrix4fv(d.skyInvViewProj, 1, GL_FALSE, inv.m.data());
-      Vec3 sky = rgb(settings.skyColor);
-      Vec3 horizon = settings.fog ? rgb(settings.fogColor) : lerp(sky, Vec3{1, 1, 1}, 0.35f);
-      Vec3 ground = horizon * 0.8f;
-      glUniform3f(d.skySky, sky.x, sky.y, sky.z);
-      glUniform3f(d.skyHorizon, horizon.x, horizon.y, horizon.z);
-      glUniform3f(d.skyGround, ground.x, ground.y, ground.z);
-      glBindVertexArray(d.emptyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      glEnable(GL_CULL_FACE);
-      glEnable(GL_DEPTH_TEST);
-      glDepthMask(GL_TRUE);
-    }
-
-    // Collect this camera's surfaces.
-    d.opaque.clear();
-    d.transparent.clear();
-    for (MeshRenderer* mr : renderers) {
-      SceneObject& obj = mr->object();
-      if (!cam->drawsLayer(obj.layer())) continue;
-      Transform& t = obj.transform();
-      Mat4 model = Mat4::trs(t.position(), t.rotation(), t.lossyScale());
-      Vec3 scale = t.lossyScale();
-      float maxScale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
-      auto add = [&](const GpuMesh* mesh, Material m) {
-        if (!mesh) return;
-        Vec3 c = model.project(mesh->centre);
-        if (!frustum.sees(c, mesh->radius * maxScale)) {
-          ++stats_.culled;
-          return;
-        }
-        float depth = (c - eye).dot(fwd);
-        GLuint tex = d.texture(m.texture.path);
-        if (m.alpha < 1 || m.color.a < 1) {
-          d.transparent.push_back({mesh, model, m, tex, depth});
-        } else {
-          d.opaque.push_back({mesh, model, m, tex, depth});
-        }
-      };
-      if (!mr->model.path.empty()) {
-        const auto& parts = d.model(mr->model.path);
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-          Material m = mr->materialFor(static_cast<int>(i));
-          if (mr->materials.empty()) m.color = parts[i].baseColor;
-          if (m.texture.path.empty()) m.texture.path = parts[i].texture;
-          add(&parts[i].mesh, m);
-        }
-      } else if (mr->mesh != MeshPrimitive::None) {
-        add(d.primitive(mr->mesh), mr->materialFor(0));
+      // The first full view aims the sun's shadows; views over it (the weapon's) reuse them.
+      if (!d.shadowReady && d.lights.sunShadows) {
+        d.shadowPass(view);
+        glViewport(0, 0, width, height);
       }
+      d.skyPass(view, settings);
     }
-    // Front to back for opaque (early depth rejection), back to front for blending.
-    std::sort(d.opaque.begin(), d.opaque.end(),
-              [](const Impl::Draw& a, const Impl::Draw& b) { return a.depth < b.depth; });
-    std::sort(d.transparent.begin(), d.transparent.end(),
-              [](const Impl::Draw& a, const Impl::Draw& b) { return a.depth > b.depth; });
-
-    glUseProgram(d.meshProgram);
-    const MeshUniforms& u = d.u;
-    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, vp.m.data());
-    glUniform3f(u.ambient, settings.ambientLight.r, settings.ambientLight.g,
-                settings.ambientLight.b);
-    glUniform3f(u.sunDir, sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(u.sunColor, sunColor.x, sunColor.y, sunColor.z);
-    glUniform1i(u.pointCount, points);
-    glUniform4fv(u.pointPos, kMaxPointLights, pointPos.data());
-    glUniform4fv(u.pointDir, kMaxPointLights, pointDir.data());
-    glUniform3fv(u.pointColor, kMaxPointLights, pointColor.data());
-    glUniform3f(u.camPos, eye.x, eye.y, eye.z);
-    int fogMode = !settings.fog                              ? 0
-                  : settings.fogMode == FogMode::Linear      ? 1
-                  : settings.fogMode == FogMode::Exponential ? 2
-                                                             : 3;
-    glUniform1i(u.fogMode, fogMode);
-    glUniform3f(u.fogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
-    glUniform3f(u.fogParams, settings.fogDensity, settings.fogStartDistance,
-                settings.fogEndDistance);
-    glUniform1i(u.tex, 0);
-    glActiveTexture(GL_TEXTURE0);
-    auto drawList = [&](const std::vector<Impl::Draw>& list) {
-      for (const Impl::Draw& dr : list) {
-        glUniformMatrix4fv(u.model, 1, GL_FALSE, dr.model.m.data());
-        auto nm = normalMatrix(dr.model);
-        glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, nm.data());
-        glUniform4f(u.color, dr.material.color.r, dr.material.color.g, dr.material.color.b,
-                    dr.material.color.a * dr.material.alpha);
-        glUniform1i(u.hasTex, dr.texture ? 1 : 0);
-        glBindTexture(GL_TEXTURE_2D, dr.texture);
-        glBindVertexArray(dr.mesh->vao);
-        glDrawElements(GL_TRIANGLES, dr.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++stats_.drawCalls;
-      }
-    };
-    glDisable(GL_BLEND);
-    drawList(d.opaque);
-
-    // Transparent surfaces and particles: blended, depth tested, not written.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    drawList(d.transparent);
-
-    d.scratch.clear();
-    Vec3 right = rot * Vec3::right(), up = rot * Vec3::up();
-    for (ParticleEmitter* e : emitters) {
-      if (!cam->drawsLayer(e->object().layer())) continue;
-      Transform& et = e->transform();
-      bool local = e->space == SimulationSpace::Local;
-      Vec3 ep = et.position();
-      Quat er = et.rotation();
-      for (const Particle& p : e->particles()) {
-        Vec3 c = local ? ep + er * p.position : p.position;
-        float h = p.size * 0.5f;
-        Vec3 r = right * h, uu = up * h;
-        Vec3 q[4] = {c - r - uu, c + r - uu, c + r + uu, c - r + uu};
-        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (int idx : {0, 1, 2, 0, 2, 3}) {
-          d.scratch.push_back({q[idx].x, q[idx].y, q[idx].z, p.color.r, p.color.g, p.color.b,
-                               p.color.a, uv[idx][0], uv[idx][1]});
-        }
-        ++stats_.particles;
-      }
-    }
-    if (!d.scratch.empty()) {
-      glDisable(GL_CULL_FACE);
-      glUseProgram(d.colorProgram);
-      glUniformMatrix4fv(d.colorViewProj, 1, GL_FALSE, vp.m.data());
-      glUniform1i(d.colorDisc, 1);
-      d.drawColored(GL_TRIANGLES, d.scratch);
-      glEnable(GL_CULL_FACE);
-    }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-
+    d.opaquePass(view, settings);
+    d.blendedPass(view);
+    d.particlePass(view, emitters);
     // Debug lines once, with the first (world) camera, over the scene.
     if (linesShown_ && !linesDrawn && d.lineSource) {
       linesDrawn = true;
-      d.lines.clear();
-      d.lineSource(d.lines);
-      d.scratch.clear();
-      for (const RenderLine& l : d.lines) {
-        for (Vec3 p : {l.from, l.to}) {
-          d.scratch.push_back({p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a, 0, 0});
-        }
-      }
-      stats_.lines = static_cast<int>(d.lines.size());
-      glDisable(GL_DEPTH_TEST);
-      glUseProgram(d.colorProgram);
-      glUniformMatrix4fv(d.colorViewProj, 1, GL_FALSE, vp.m.data());
-      glUniform1i(d.colorDisc, 0);
-      d.drawColored(GL_LINES, d.scratch);
-      glEnable(GL_DEPTH_TEST);
+      d.linePass(view);
     }
   }
+  d.terrains.dropUnused();
   glBindVertexArray(0);
   glUseProgram(0);
+  glActiveTexture(GL_TEXTURE0);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
 }

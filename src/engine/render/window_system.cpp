@@ -69,6 +69,18 @@ void WindowSystem::afterFrame() {
   window_->present();
 }
 
+void WindowSystem::profileColumns(std::vector<std::string>& names) const {
+  for (const char* n :
+       {"draw_calls", "triangles", "instances", "shadow_draw_calls", "shadow_triangles", "culled"})
+    names.emplace_back(n);
+}
+
+void WindowSystem::profileValues(std::vector<long long>& values) const {
+  const RenderStats& s = renderer_->stats();
+  values.insert(values.end(), {s.drawCalls, s.triangles, s.instances, s.shadowDrawCalls,
+                               s.shadowTriangles, s.culled});
+}
+
 bool WindowSystem::writeScreenshot(const std::string& file, std::string& error) const {
   if (picture_.empty()) {
     error = "no frame was drawn for the screenshot";

@@ -42,6 +42,8 @@ class WindowSystem final : public EngineSystem, private WindowEvents {
   void beforeFrame() override;
   void render() override;
   void afterFrame() override;
+  void profileColumns(std::vector<std::string>& names) const override;
+  void profileValues(std::vector<long long>& values) const override;
 
  private:
   WindowSystem(Engine& engine, std::unique_ptr<Window> window);

@@ -76,7 +76,13 @@ bool Engine::start(std::string& error) {
       return false;
     }
     profile_ << "frame,input_us,physics_us,start_us,update_us,routines_us,animation_us,late_us,"
-                "render_us,destroy_us,total_us\n";
+                "render_us,destroy_us,total_us";
+    std::vector<std::string> extra;
+    for (EngineSystem* s : systems_)
+      s->profileColumns(extra);
+    for (const std::string& name : extra)
+      profile_ << ',' << name;
+    profile_ << '\n';
   }
   world_.setSceneProvider(content_.get());
   if (!world_.loadSceneNow(0)) {
@@ -143,6 +149,11 @@ void Engine::writeProfileRow(const std::array<double, 10>& phases) {
   profile_ << world_.clock().frameCount;
   for (double p : phases)
     profile_ << ',' << static_cast<long long>(p + 0.5);
+  profileExtra_.clear();
+  for (EngineSystem* s : systems_)
+    s->profileValues(profileExtra_);
+  for (long long v : profileExtra_)
+    profile_ << ',' << v;
   profile_ << '\n';
 }
 

@@ -29,6 +29,9 @@ class EngineSystem {
   virtual void animate(float /*dt*/) {}
   virtual void render() {}
   virtual void afterFrame() {}
+  // Extra columns of the --profile rows (the renderer's counts), named once, valued each frame.
+  virtual void profileColumns(std::vector<std::string>& /*names*/) const {}
+  virtual void profileValues(std::vector<long long>& /*values*/) const {}
 };
 
 struct EngineOptions {
@@ -86,6 +89,7 @@ class Engine {
   std::vector<EngineSystem*> systems_;
   std::vector<std::unique_ptr<EngineSystem>> owned_;
   std::ofstream profile_;
+  std::vector<long long> profileExtra_;
   std::uint64_t seenSceneLoads_ = 0;
   bool quit_ = false;
   int exitCode_ = 0;

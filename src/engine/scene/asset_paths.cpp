@@ -6,6 +6,7 @@
 namespace wf {
 
 std::filesystem::path contentFile(std::string_view relative) {
+  if (const auto& checking = assetRootBeingChecked(); !checking.empty()) return checking / relative;
   if (World* world = World::current()) {
     if (auto* library = dynamic_cast<ContentLibrary*>(world->sceneProvider())) {
       return library->assetPath(relative);

@@ -1,5 +1,6 @@
-// Content paths ("models/crate.gltf") to files on disk, through the content library the running
-// world loads from. Without one (tools, tests) a path is taken as it is.
+// Content paths ("models/crate.gltf") to files on disk, through the content library whose assets
+// are being checked, else the one the running world loads from. Without one (tools, tests) a path
+// is taken as it is.
 #pragma once
 
 #include <filesystem>

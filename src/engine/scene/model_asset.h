@@ -6,9 +6,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/core/affine.h"
 #include "engine/core/math.h"
 #include "engine/scene/primitive_mesh.h"
 
@@ -24,7 +27,8 @@ struct ImageData {
 
 // One drawable piece of a model and the look of its material. A rigid part's triangles are in
 // model space (node transforms applied); a skinned part's are in its skin's bind pose and carry
-// joints and weights.
+// joints and weights. A rigid mesh hung below a joint (a helmet on the head) is read as a
+// skinned part weighted wholly to that joint, so it moves with the bone.
 struct ModelPart {
   std::string name;
   MeshData mesh;
@@ -46,12 +50,19 @@ struct ModelNode {
   Vec3 scale{1, 1, 1};
 };
 
+// A skin with more joints than this is refused at load: the shaders keep the palette in one
+// uniform array.
+constexpr std::size_t kMaxSkinJoints = 64;
+
 struct ModelSkin {
-  std::vector<int> joints;                             // node indices, in palette order
-  std::vector<std::array<float, 16>> inverseBind;      // column-major, one per joint
+  std::vector<int> joints;                         // node indices, in palette order
+  std::vector<std::array<float, 16>> inverseBind;  // column-major, one per joint
 };
 
-// A skeletal clip: keyed local transforms of named nodes.
+enum class KeyInterpolation { Linear, Step };
+
+// A skeletal clip: keyed local transforms of named nodes. Each channel's times rise strictly and
+// have one value each; an empty channel leaves that part of the node's pose alone.
 struct NodeTrack {
   int node = -1;
   std::vector<float> positionTimes;
@@ -60,25 +71,42 @@ struct NodeTrack {
   std::vector<Quat> rotations;
   std::vector<float> scaleTimes;
   std::vector<Vec3> scales;
+  KeyInterpolation positionInterpolation = KeyInterpolation::Linear;
+  KeyInterpolation rotationInterpolation = KeyInterpolation::Linear;
+  KeyInterpolation scaleInterpolation = KeyInterpolation::Linear;
 };
 
 struct ModelClip {
   std::string name;
-  float length = 0;
+  float length = 0;  // the last key time over all tracks
   std::vector<NodeTrack> tracks;
 };
 
+// Nodes are in the file's order (skins and tracks index them), parents not necessarily first.
 struct ModelData {
   std::vector<ModelPart> parts;
   std::vector<ImageData> images;  // decoded images embedded in the file
   std::vector<ModelNode> nodes;
   std::vector<ModelSkin> skins;
   std::vector<ModelClip> clips;
+
+  int findNode(std::string_view name) const;  // -1 when none
+  int findClip(std::string_view name) const;  // -1 when none
+  // The skin the skinned parts use (the first part's), -1 for a rigid model.
+  int primarySkin() const;
 };
 
-// False with `error` naming the file when it cannot be read. Images the model names are not
-// decoded here: textures load on their own.
+// False with `error` naming the file when it cannot be read. Images embedded in the file are
+// decoded into `images`; image files beside it are only named (textures load on their own).
 bool loadModel(const std::filesystem::path& file, ModelData& out, std::string& error);
+
+// A node's rest pose in model space (its parents' rest poses applied).
+Affine nodeRestInModel(const ModelData& model, int node);
+
+// A model file loaded once per path for the whole run (animators and skinned renderers share
+// it). Null with `error` set, naming the file, when it cannot be read.
+std::shared_ptr<const ModelData> cachedModel(const std::filesystem::path& file,
+                                             std::string* error = nullptr);
 
 bool loadImage(const std::filesystem::path& file, ImageData& out, std::string& error);
 

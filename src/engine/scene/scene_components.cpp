@@ -16,11 +16,11 @@ constexpr std::array<EnumName<FogMode>, 3> kFogModes{{{"linear", FogMode::Linear
                                                       {"exponential", FogMode::Exponential},
                                                       {"exp2", FogMode::ExponentialSquared}}};
 constexpr std::array<EnumName<MeshPrimitive>, 6> kShapes{{{"none", MeshPrimitive::None},
-                                                           {"box", MeshPrimitive::Box},
-                                                           {"sphere", MeshPrimitive::Sphere},
-                                                           {"capsule", MeshPrimitive::Capsule},
-                                                           {"cylinder", MeshPrimitive::Cylinder},
-                                                           {"plane", MeshPrimitive::Plane}}};
+                                                          {"box", MeshPrimitive::Box},
+                                                          {"sphere", MeshPrimitive::Sphere},
+                                                          {"capsule", MeshPrimitive::Capsule},
+                                                          {"cylinder", MeshPrimitive::Cylinder},
+                                                          {"plane", MeshPrimitive::Plane}}};
 
 template <class T>
 LiveList<T>& registry() {
@@ -46,7 +46,7 @@ Json FieldCodec<FogMode>::write(const FogMode& v) {
   return writeEnum<FogMode>(v, kFogModes);
 }
 bool FieldCodec<MeshPrimitive>::read(const Json& j, MeshPrimitive& out, ReadContext& ctx,
-                                      const FieldInfo&) {
+                                     const FieldInfo&) {
   if (j.is_null()) {
     out = MeshPrimitive::None;
     return true;
@@ -60,7 +60,7 @@ Json FieldCodec<MeshPrimitive>::write(const MeshPrimitive& v) {
 bool FieldCodec<Material>::read(const Json& j, Material& out, ReadContext& ctx,
                                 const FieldInfo& f) {
   if (!j.is_object()) {
-    ctx.error("expected a material {\"color\", \"texture\", \"alpha\"}");
+    ctx.error("expected a material {\"color\", \"texture\", \"alpha\", \"cutoff\"}");
     return false;
   }
   bool ok = true;
@@ -77,6 +77,14 @@ bool FieldCodec<Material>::read(const Json& j, Material& out, ReadContext& ctx,
         if (value.is_number()) ctx.error("material alpha must be within [0, 1]");
         ok = false;
       }
+    } else if (key == "cutoff") {
+      double c = 0;
+      if (readNumber(value, c, ctx, f) && c >= 0 && c <= 1) {
+        out.cutoff = static_cast<float>(c);
+      } else {
+        if (value.is_number()) ctx.error("material cutoff must be within [0, 1]");
+        ok = false;
+      }
     } else {
       ctx.error("unknown material key \"" + key + "\"");
       ok = false;
@@ -87,7 +95,8 @@ bool FieldCodec<Material>::read(const Json& j, Material& out, ReadContext& ctx,
 Json FieldCodec<Material>::write(const Material& v) {
   return Json{{"color", FieldCodec<Color>::write(v.color)},
               {"texture", FieldCodec<TextureRef>::write(v.texture)},
-              {"alpha", v.alpha}};
+              {"alpha", v.alpha},
+              {"cutoff", v.cutoff}};
 }
 
 // ---- Light -----------------------------------------------------------------------------------

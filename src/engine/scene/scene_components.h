@@ -82,11 +82,13 @@ struct Material {
   Color color;
   TextureRef texture;
   float alpha = 1;
+  // Above 0: texels whose alpha is below it are not drawn (leaves, fences); the rest is solid.
+  float cutoff = 0;
   bool operator==(const Material&) const = default;
 };
 template <>
 struct FieldCodec<Material> {
-  // {"color": colour, "texture": path, "alpha": 0..1}; every key optional
+  // {"color": colour, "texture": path, "alpha": 0..1, "cutoff": 0..1}; every key optional
   static bool read(const Json& j, Material& out, ReadContext& ctx, const FieldInfo& f);
   static Json write(const Material& v);
 };

@@ -23,9 +23,15 @@ void ParticleUpdateSystem::animate(float dt) {
     e->step(dt);
 }
 
+void SkinPaletteSystem::render() {
+  for (SkinnedMeshRenderer* r : SkinnedMeshRenderer::allRenderers())
+    r->refreshPalette();
+}
+
 void installSceneSystems(Engine& engine) {
   engine.ownSystem(std::make_unique<AnimationSystem>());
   engine.ownSystem(std::make_unique<ParticleUpdateSystem>());
+  engine.ownSystem(std::make_unique<SkinPaletteSystem>());
 }
 
 void registerSceneComponents() {

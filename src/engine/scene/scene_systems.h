@@ -16,8 +16,15 @@ class ParticleUpdateSystem final : public EngineSystem {
   void animate(float dt) override;
 };
 
-// Adds both to the engine, animators first: an emitter on an animated object emits from where
-// the animation put it.
+// Skinned renderers' joint palettes, refreshed as drawing begins: after the animation phase and
+// the late hooks (aim bones), and after physics moved a ragdoll's bones.
+class SkinPaletteSystem final : public EngineSystem {
+ public:
+  void render() override;
+};
+
+// Adds them to the engine, animators first (an emitter on an animated object emits from where
+// the animation put it); the palettes go before any renderer added later.
 void installSceneSystems(Engine& engine);
 
 }  // namespace wf

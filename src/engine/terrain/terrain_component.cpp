@@ -36,6 +36,10 @@ TerrainComponent* TerrainComponent::active() {
   return registry().first();
 }
 
+std::vector<TerrainComponent*> TerrainComponent::allTerrains() {
+  return registry().live();
+}
+
 void TerrainComponent::onCreate() {
   if (data.empty()) return;
   std::string error;

@@ -36,6 +36,8 @@ class TerrainComponent : public Component {
   static void describe(Describe<TerrainComponent>& d);
   // The first live terrain of the scene; null when there is none.
   static TerrainComponent* active();
+  // Every live terrain, in the order they were switched on (the renderer draws them all).
+  static std::vector<TerrainComponent*> allTerrains();
 
   void onCreate() override;
   void onEnable() override;

@@ -1,0 +1,365 @@
+#include "engine/render/shader_library.h"
+
+#include <stdexcept>
+
+namespace wf {
+namespace {
+
+// ---- shared chunks -------------------------------------------------------------------------
+
+// Sun, point and spot lights, a hemispheric ambient (the top of a shape a little brighter than
+// its underside, so silhouettes read in the shade), a faint highlight from the sun, the sun's
+// shadow map with a 4-tap filtered lookup, and fog.
+const char* kLighting = R"(
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform int uPointCount;
+uniform vec4 uPointPos[8];
+uniform vec4 uPointDir[8];
+uniform vec3 uPointColor[8];
+uniform vec3 uCamPos;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;
+// x: 1 when the sun casts shadows; y: a shadow texel in metres; z: a texel in map units;
+// w: the distance from the camera where shadows end.
+uniform vec4 uShadowParams;
+
+float sunVisibility(vec3 world, vec3 n) {
+  if (uShadowParams.x < 0.5) return 1.0;
+  float dist = length(world - uCamPos);
+  if (dist > uShadowParams.w) return 1.0;
+  // Pushed off the surface by a texel and a half so lit faces do not shadow themselves.
+  vec4 s = uShadowMatrix * vec4(world + n * (uShadowParams.y * 1.5), 1.0);
+  vec3 c = s.xyz;
+  if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+  float t = uShadowParams.z * 0.75;
+  float sum = texture(uShadowMap, vec3(c.xy + vec2(-t, -t), c.z));
+  sum += texture(uShadowMap, vec3(c.xy + vec2(t, -t), c.z));
+  sum += texture(uShadowMap, vec3(c.xy + vec2(-t, t), c.z));
+  sum += texture(uShadowMap, vec3(c.xy + vec2(t, t), c.z));
+  float fade = clamp((dist - uShadowParams.w * 0.8) / (uShadowParams.w * 0.2), 0.0, 1.0);
+  return mix(sum * 0.25, 1.0, fade);
+}
+
+vec3 shade(vec3 albedo, vec3 world, vec3 n, float specular, bool receiveShadows) {
+  vec3 light = uAmbient * (0.85 + 0.3 * n.y);
+  float ndl = max(dot(n, -uSunDir), 0.0);
+  float vis = (ndl > 0.0 && receiveShadows) ? sunVisibility(world, n) : 1.0;
+  light += uSunColor * (ndl * vis);
+  vec3 v = normalize(uCamPos - world);
+  vec3 h = normalize(v - uSunDir);
+  float spec = ndl > 0.0 ? specular * pow(max(dot(n, h), 0.0), 24.0) * vis : 0.0;
+  for (int i = 0; i < uPointCount; ++i) {
+    vec3 d = uPointPos[i].xyz - world;
+    float dist = length(d);
+    vec3 l = d / max(dist, 1e-4);
+    float fall = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+    fall *= fall;
+    if (uPointDir[i].w > -1.5) {
+      float c = dot(-l, uPointDir[i].xyz);
+      fall *= smoothstep(uPointDir[i].w, uPointDir[i].w + 0.05, c);
+    }
+    light += uPointColor[i] * fall * max(dot(n, l), 0.0);
+  }
+  return albedo * light + uSunColor * spec;
+}
+
+vec3 applyFog(vec3 rgb, vec3 world) {
+  if (uFogMode == 0) return rgb;
+  float dist = length(world - uCamPos);
+  float f;
+  if (uFogMode == 1) {
+    f = clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
+  } else if (uFogMode == 2) {
+    f = exp(-uFogParams.x * dist);
+  } else {
+    f = exp(-(uFogParams.x * dist) * (uFogParams.x * dist));
+  }
+  return mix(uFogColor, rgb, f);
+}
+)";
+
+// ---- mesh ----------------------------------------------------------------------------------
+
+// Instanced: each instance brings its model matrix, normal matrix and tint (the material colour).
+// Skinned variants blend up to four joints of the palette before the model matrix.
+const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+#ifdef SKINNED
+layout(location = 4) in uvec4 aJoints;
+layout(location = 5) in vec4 aWeights;
+uniform vec4 uJoints[192];
+#endif
+layout(location = 6) in vec4 iModel0;
+layout(location = 7) in vec4 iModel1;
+layout(location = 8) in vec4 iModel2;
+layout(location = 9) in vec4 iModel3;
+layout(location = 10) in vec3 iNormal0;
+layout(location = 11) in vec3 iNormal1;
+layout(location = 12) in vec3 iNormal2;
+layout(location = 13) in vec4 iTint;
+uniform mat4 uViewProj;
+// The depth-only and lit programs compute the same positions, so the lit pass can test against
+// the depth its pre-pass laid down.
+invariant gl_Position;
+// Above 0: the primitive's texture repeats every this many metres of the scaled shape, laid
+// along each face's main axis, so a long wall is not one stretched picture.
+uniform float uWorldUv;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+
+#ifdef SKINNED
+void addJoint(uint joint, float weight, inout vec4 r0, inout vec4 r1, inout vec4 r2) {
+  int j = int(joint) * 3;
+  r0 += uJoints[j] * weight;
+  r1 += uJoints[j + 1] * weight;
+  r2 += uJoints[j + 2] * weight;
+}
+#endif
+
+void main() {
+  vec3 pos = aPos;
+  vec3 nrm = aNormal;
+#ifdef SKINNED
+  vec4 r0 = vec4(0.0);
+  vec4 r1 = vec4(0.0);
+  vec4 r2 = vec4(0.0);
+  addJoint(aJoints.x, aWeights.x, r0, r1, r2);
+  addJoint(aJoints.y, aWeights.y, r0, r1, r2);
+  addJoint(aJoints.z, aWeights.z, r0, r1, r2);
+  addJoint(aJoints.w, aWeights.w, r0, r1, r2);
+  vec4 p4 = vec4(aPos, 1.0);
+  pos = vec3(dot(r0, p4), dot(r1, p4), dot(r2, p4));
+  nrm = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
+#endif
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 w = model * vec4(pos, 1.0);
+  vWorld = w.xyz;
+  vNormal = mat3(iNormal0, iNormal1, iNormal2) * nrm;
+  vUv = aUv;
+  if (uWorldUv > 0.0) {
+    vec3 s = vec3(length(iModel0.xyz), length(iModel1.xyz), length(iModel2.xyz));
+    vec3 p = aPos * s / uWorldUv;
+    vec3 a = abs(aNormal);
+    vUv = a.x > 0.5 ? p.zy : (a.y > 0.5 ? p.xz : p.xy);
+  }
+  vColor = aColor * iTint;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform float uAlphaCutoff;  // texels below it are not drawn; 0 for solid surfaces
+uniform float uSpecular;
+uniform int uReceiveShadows;
+out vec4 fragColor;
+void main() {
+  vec4 base = vColor;
+  if (uHasTex != 0) base *= texture(uTex, vUv);
+  if (base.a < uAlphaCutoff) discard;
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;  // the back of a double-sided leaf is lit as its own face
+  vec3 rgb = shade(base.rgb, vWorld, n, uSpecular, uReceiveShadows != 0);
+  fragColor = vec4(applyFog(rgb, vWorld), base.a);
+}
+)";
+
+// Depth only; cut-out foliage still drops its empty texels so leaves cast leaf-shaped shadows.
+const char* kShadowFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform float uAlphaCutoff;
+out vec4 fragColor;
+void main() {
+  if (uAlphaCutoff > 0.0) {
+    float a = vColor.a;
+    if (uHasTex != 0) a *= texture(uTex, vUv).a;
+    if (a < uAlphaCutoff) discard;
+  }
+  fragColor = vec4(1.0);
+}
+)";
+
+// ---- terrain -------------------------------------------------------------------------------
+
+const char* kTerrainVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uViewProj;
+uniform vec3 uOrigin;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vSplatUv;
+void main() {
+  vWorld = aPos + uOrigin;
+  vNormal = aNormal;
+  vSplatUv = aUv;
+  gl_Position = uViewProj * vec4(vWorld, 1.0);
+}
+)";
+
+// Up to four surface layers weighted by the splat map (one layer a channel), each tiled in
+// world metres; a second, coarser lookup of each layer breaks up the repeat at a distance.
+const char* kTerrainFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vSplatUv;
+uniform sampler2D uSplat;
+uniform sampler2D uLayer0;
+uniform sampler2D uLayer1;
+uniform sampler2D uLayer2;
+uniform sampler2D uLayer3;
+uniform float uTiling;
+out vec4 fragColor;
+void main() {
+  vec4 w = texture(uSplat, vSplatUv);
+  w /= max(w.r + w.g + w.b + w.a, 1e-3);
+  vec2 t = vWorld.xz / uTiling;
+  vec2 t2 = t * 0.173;
+  vec3 c = w.r * (texture(uLayer0, t).rgb + texture(uLayer0, t2).rgb);
+  c += w.g * (texture(uLayer1, t).rgb + texture(uLayer1, t2).rgb);
+  c += w.b * (texture(uLayer2, t).rgb + texture(uLayer2, t2).rgb);
+  c += w.a * (texture(uLayer3, t).rgb + texture(uLayer3, t2).rgb);
+  vec3 n = normalize(vNormal);
+  vec3 rgb = shade(c * 0.5, vWorld, n, 0.0, true);
+  fragColor = vec4(applyFog(rgb, vWorld), 1.0);
+}
+)";
+
+// ---- sky -----------------------------------------------------------------------------------
+
+// A full-screen triangle at the far plane; each pixel looks up its view direction.
+const char* kSkyVs = R"(
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vec4 near = uInvViewProj * vec4(p, -1.0, 1.0);
+  vDir = far.xyz / far.w - near.xyz / near.w;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// The sky colour overhead fading to a paler horizon (the fog colour when there is fog) and a
+// darker ground below it, or the scene's sky texture as a panorama; then the sun's disc and glow.
+const char* kSkyFs = R"(
+in vec3 vDir;
+uniform vec3 uSky;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform int uHasTex;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+  vec3 d = normalize(vDir);
+  vec3 c;
+  if (uHasTex != 0) {
+    float u = atan(d.x, d.z) * 0.15915494 + 0.5;
+    float v = acos(clamp(d.y, -1.0, 1.0)) * 0.31830989;
+    c = texture(uTex, vec2(u, v)).rgb;
+  } else if (d.y >= 0.0) {
+    c = mix(uHorizon, uSky, pow(min(d.y * 1.6, 1.0), 0.7));
+  } else {
+    c = mix(uHorizon, uGround, min(-d.y * 4.0, 1.0));
+  }
+  float s = max(dot(d, uToSun), 0.0);
+  c += uSunColor * (smoothstep(0.9993, 0.9997, s) * 1.5 + pow(s, 16.0) * 0.12);
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+// ---- lines and particles -------------------------------------------------------------------
+
+const char* kColorVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+  vColor = aColor;
+  vUv = aUv;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+// Particles fade to a soft disc; lines are plain.
+const char* kColorFs = R"(
+in vec4 vColor;
+in vec2 vUv;
+uniform int uDisc;
+out vec4 fragColor;
+void main() {
+  float a = 1.0;
+  if (uDisc != 0) a = clamp(1.0 - length(vUv * 2.0 - 1.0), 0.0, 1.0) * 1.6;
+  fragColor = vec4(vColor.rgb, vColor.a * min(a, 1.0));
+}
+)";
+
+std::string prefix(ShaderTarget target) {
+  // Every default precision is stated, so the ES compiler takes the desktop's meaning.
+  const char* precision =
+      "precision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
+      "precision highp sampler2DShadow;\n";
+  return std::string(target == ShaderTarget::Es30 ? "#version 300 es\n" : "#version 330 core\n") +
+         precision;
+}
+
+}  // namespace
+
+const std::vector<ShaderProgramInfo>& shaderPrograms() {
+  static const std::vector<ShaderProgramInfo> list = {
+      {ShaderProgram::Mesh, "mesh"},       {ShaderProgram::SkinnedMesh, "skinned_mesh"},
+      {ShaderProgram::Shadow, "shadow"},   {ShaderProgram::SkinnedShadow, "skinned_shadow"},
+      {ShaderProgram::Terrain, "terrain"}, {ShaderProgram::Sky, "sky"},
+      {ShaderProgram::Color, "color"},
+  };
+  return list;
+}
+
+std::string shaderSource(ShaderProgram program, ShaderStage stage, ShaderTarget target) {
+  std::string s = prefix(target);
+  const bool vertex = stage == ShaderStage::Vertex;
+  switch (program) {
+    case ShaderProgram::Mesh:
+      return s + (vertex ? kMeshVs : std::string(kLighting) + kMeshFs);
+    case ShaderProgram::SkinnedMesh:
+      return s + (vertex ? std::string("#define SKINNED 1\n") + kMeshVs
+                         : std::string(kLighting) + kMeshFs);
+    case ShaderProgram::Shadow:
+      return s + (vertex ? kMeshVs : kShadowFs);
+    case ShaderProgram::SkinnedShadow:
+      return s + (vertex ? std::string("#define SKINNED 1\n") + kMeshVs : kShadowFs);
+    case ShaderProgram::Terrain:
+      return s + (vertex ? kTerrainVs : std::string(kLighting) + kTerrainFs);
+    case ShaderProgram::Sky:
+      return s + (vertex ? kSkyVs : kSkyFs);
+    case ShaderProgram::Color:
+      return s + (vertex ? kColorVs : kColorFs);
+  }
+  throw std::logic_error("unknown shader program");
+}
+
+}  // namespace wf

@@ -1,0 +1,56 @@
+// The renderer's shaders, written once in the GLSL subset that OpenGL 3.3 core and OpenGL ES 3.0
+// share. Each program's source is its variant defines plus shared chunks plus its body; only the
+// first lines (version and default precision) differ between the two targets, so the phone build
+// compiles exactly what the desktop runs.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wf {
+
+enum class ShaderTarget { Desktop33, Es30 };
+enum class ShaderStage { Vertex, Fragment };
+
+// The programs the renderer builds.
+enum class ShaderProgram {
+  Mesh,           // lit rigid surfaces, instanced
+  SkinnedMesh,    // lit surfaces bent by a joint palette
+  Shadow,         // depth from the sun, instanced rigid casters
+  SkinnedShadow,  // depth from the sun, skinned casters
+  Terrain,        // heightfield with blended surface layers
+  Sky,            // full-screen gradient or sky texture behind everything
+  Color,          // debug lines and particles
+};
+
+struct ShaderProgramInfo {
+  ShaderProgram program;
+  std::string_view name;  // for messages and the files the shader check writes
+};
+
+// Every program, in the order above.
+const std::vector<ShaderProgramInfo>& shaderPrograms();
+
+// The full source of one stage of a program for a target.
+std::string shaderSource(ShaderProgram program, ShaderStage stage, ShaderTarget target);
+
+// Joints the skinned programs take: each is a 3 x 4 affine matrix (three vec4 rows), which keeps
+// the palette within the uniform space every OpenGL ES 3.0 device offers.
+constexpr int kShaderMaxJoints = 64;
+constexpr int kShaderMaxPointLights = 8;
+
+// Vertex attribute slots shared by the mesh programs and the mesh uploads.
+namespace attrib {
+constexpr unsigned kPosition = 0;
+constexpr unsigned kNormal = 1;
+constexpr unsigned kUv = 2;
+constexpr unsigned kColor = 3;
+constexpr unsigned kJoints = 4;
+constexpr unsigned kWeights = 5;
+constexpr unsigned kInstanceModel = 6;    // four columns: 6..9
+constexpr unsigned kInstanceNormal = 10;  // three columns: 10..12
+constexpr unsigned kInstanceTint = 13;
+}  // namespace attrib
+
+}  // namespace wf

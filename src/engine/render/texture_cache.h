@@ -1,0 +1,38 @@
+// The renderer's textures: files named by content path, images embedded in models and the
+// generated surface pictures, each uploaded once with mipmaps and trilinear filtering.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/gl_api.h"
+#include "engine/scene/model_asset.h"
+
+namespace wf {
+
+class TextureCache {
+ public:
+  TextureCache() = default;
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+  // A texture file by content path; 0 for an empty path or a file that cannot be read (logged
+  // once).
+  GLuint file(const std::string& path);
+  // A picture the caller owns the lifetime of through this cache (embedded model images).
+  GLuint image(const ImageData& image);
+  // A generated surface picture by name (see surface_textures.h).
+  GLuint surface(const std::string& name);
+
+  // Uploads RGBA pixels (rows from the top) with mipmaps; repeats at the edges unless clamped.
+  static GLuint upload(const ImageData& image, bool clampToEdge = false);
+
+ private:
+  std::unordered_map<std::string, GLuint> files_;
+  std::unordered_map<std::string, GLuint> surfaces_;
+  std::vector<GLuint> images_;
+};
+
+}  // namespace wf
