@@ -233,6 +233,25 @@ std::vector<json> levelZeroThen(std::vector<json> more) {
   return events;
 }
 
+// Level 0 played to its complete screen: every objective dialog accepted, every enemy ended.
+std::vector<json> levelZeroCompleted() {
+  std::vector<json> events = {tap(2.2, "PlayButton"), tap(2.4, "LevelButton0")};
+  auto die = [](double t, const std::string& path) {
+    return invoke(t, path, "PlaceholderEnemy", "Die");
+  };
+  for (double t = 6.0; t <= 13.01; t += 0.5)
+    events.push_back(invoke(t, "GameplayController", "GameplayScript_Handler", "OkB"));
+  for (int k = 0; k < 3; ++k)
+    events.push_back(die(6.5, "Mission1/Enemies/Enemy" + std::to_string(k)));
+  for (const char* op : {"Enemydie", "DestoryDeathEnemies", "EnableGangEnemy"})
+    events.push_back(invoke(6.7, "Mission1", "LevelModel_Handler", op));
+  for (int k = 0; k < 10; ++k)
+    events.push_back(die(6.8, "Mission1/Objectives/Gang/Gang" + std::to_string(k)));
+  events.push_back(die(7.0, "Mission1/WildPack/Wild0"));
+  events.push_back(die(7.0, "Mission1/WildPack/Wild1"));
+  return events;
+}
+
 const std::vector<Screen>& screens() {
   static const std::vector<Screen> list = {
       {"main menu", 2.5, {}, "MenuCanvas/MainMenu/PlayButton"},
@@ -257,6 +276,8 @@ const std::vector<Screen>& screens() {
        levelZeroThen({invoke(6.0, "Mission1/Friends/Friend0", "PlaceholderEnemy", "Die"),
                       invoke(6.0, "Mission1/Friends/Friend1", "PlaceholderEnemy", "Die")}),
        "GameplayCanvas/FailedScreen"},
+      {"complete screen with the rank banner", 16.0, levelZeroCompleted(),
+       "AchievementBanner/Banner"},
   };
   return list;
 }
