@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   if (!cl.logFile.empty() && !wf::log::writeTo(cl.logFile)) {
     return fail("cannot write the log to " + cl.logFile.string());
   }
-  wf::registerAllComponents();
+  wf::registerAll();
   if (cl.validate) return validateOnly(cl);
   if (cl.headless && !cl.screenshotFile.empty())
     return fail("--screenshot needs the window (run without --headless)");

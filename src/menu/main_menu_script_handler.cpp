@@ -9,6 +9,7 @@
 #include "engine/runtime/engine.h"
 #include "menu/sound_manager.h"
 #include "mission/achievements.h"
+#include "progress/pref_keys.h"
 #include "progress/store_script_handler.h"
 
 namespace wf {
@@ -23,67 +24,6 @@ void setText(const Handle<Text>& t, const std::string& s) {
 }
 
 }  // namespace
-
-void MainMenuScriptHandler::describe(Describe<MainMenuScriptHandler>& d) {
-  using M = MainMenuScriptHandler;
-  d.field("loadingImage", &M::loadingImage);
-  d.field("loadingDelayTime", &M::loadingDelayTime).range(0, 60);
-  d.field("mainMenu", &M::mainMenu);
-  d.field("settingsDialoug", &M::settingsDialoug);
-  d.field("GameSetting", &M::GameSetting);
-  d.field("Modes", &M::Modes);
-  d.field("RateUs", &M::RateUs);
-  d.field("GameExit", &M::GameExit);
-  d.field("Store", &M::Store);
-  d.field("GunUpgrade", &M::GunUpgrade);
-  d.field("Achievement", &M::Achievement);
-  d.field("LevelSelection", &M::LevelSelection);
-  d.field("levelSelection", &M::levelSelection);
-  d.field("selectionScene", &M::selectionScene);
-  d.field("levelsParent", &M::levelsParent);
-  d.state("Levels", &M::Levels);
-  d.state("totalLevelsUnlocked", &M::totalLevelsUnlocked);
-  d.state("inLevelSelection", &M::inLevelSelection);
-  d.state("inSelectionScene", &M::inSelectionScene);
-  d.field("MMScene", &M::MMScene);
-  d.field("LS_Scene", &M::LS_Scene);
-  d.field("SScene", &M::SScene);
-  d.field("AchieveLockImages", &M::AchieveLockImages);
-  d.field("lockedNotice", &M::lockedNotice);
-  d.field("soundState", &M::soundState);
-  d.op("showSelectionScene", &M::showSelectionScene);
-  d.op("showLevelSelection", &M::showLevelSelection);
-  d.op("backFromLevelSelection", &M::backFromLevelSelection);
-  d.op("initLevelSelection", &M::initLevelSelection);
-  d.op("selectLevel", &M::selectLevel);
-  d.op("levelsSelection", &M::levelsSelection);
-  d.op("OkLevelBtn", &M::OkLevelBtn);
-  d.op("settingsDialougStatus", &M::settingsDialougStatus);
-  d.op("showSetting", &M::showSetting);
-  d.op("OkSettingBtn", &M::OkSettingBtn);
-  d.op("showMode", &M::showMode);
-  d.op("showRateUs", &M::showRateUs);
-  d.op("NoRateBtn", &M::NoRateBtn);
-  d.op("showStore", &M::showStore);
-  d.op("OkStoreBtn", &M::OkStoreBtn);
-  d.op("ShowGunUpgradeStore", &M::ShowGunUpgradeStore);
-  d.op("BackToStoreFromGun", &M::BackToStoreFromGun);
-  d.op("StartPlayStoreFromGun", &M::StartPlayStoreFromGun);
-  d.op("ActiveAchievement", &M::ActiveAchievement);
-  d.op("BackFromAchievement", &M::BackFromAchievement);
-  d.op("QuitGame", &M::QuitGame);
-  d.op("BackFromExitToMenu", &M::BackFromExitToMenu);
-  d.op("BackFromGameOverToMenu", &M::BackFromGameOverToMenu);
-  d.op("updateCoins", &M::updateCoins);
-  d.op("PlayButtonClickSound", &M::PlayButtonClickSound);
-  d.op("SoundON", &M::SoundON);
-  d.op("SoundSwtichOff", &M::SoundSwtichOff);
-  d.op("moreAppsButtonClicked", &M::moreAppsButtonClicked);
-  d.op("rateUsApp", &M::rateUsApp);
-  d.op("PrivacyPolicy", &M::PrivacyPolicy);
-  d.op("InviteFriend", &M::InviteFriend);
-  d.op("loadingRoutine", &M::loadingRoutine);
-}
 
 void MainMenuScriptHandler::onCreate() {
   // A handle to the controller of an unloaded menu reads empty, so it counts as none.
@@ -323,11 +263,6 @@ void MainMenuScriptHandler::openAchievementLocks(int n) {
     if (Image* lock = AchieveLockImages[static_cast<std::size_t>(i)].get())
       lock->object().setActive(false);
   }
-}
-
-void registerMenuComponents() {
-  registerSoundComponents();
-  ClassRegistry::global().add<MainMenuScriptHandler>();
 }
 
 }  // namespace wf

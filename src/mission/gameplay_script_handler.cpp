@@ -1,5 +1,7 @@
 #include "mission/gameplay_script_handler.h"
 
+#include "ads/ad_requests.h"
+#include "combat/enemies.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
@@ -8,7 +10,7 @@
 #include "menu/sound_manager.h"
 #include "mission/achievements.h"
 #include "mission/level_model_handler.h"
-#include "mission/placeholder_enemy.h"
+#include "progress/pref_keys.h"
 #include "progress/store_script_handler.h"
 
 namespace wf {
@@ -27,68 +29,6 @@ void clickSound() {
 }
 
 }  // namespace
-
-void GameplayScript_Handler::describe(Describe<GameplayScript_Handler>& d) {
-  using G = GameplayScript_Handler;
-  d.field("Levels", &G::Levels).minCount(1);
-  d.field("loadingScreen", &G::loadingScreen);
-  d.field("loadingScreenDisplayTime", &G::loadingScreenDisplayTime).range(0, 60);
-  d.field("gpButtons", &G::gpButtons);
-  d.field("skipCutScene", &G::skipCutScene);
-  d.field("objDialoug", &G::objDialoug);
-  d.field("objText", &G::objText);
-  d.field("TransparentDailougeBG", &G::TransparentDailougeBG);
-  d.field("ObjectiveBtn", &G::ObjectiveBtn);
-  d.field("ObjectiveBtnText", &G::ObjectiveBtnText);
-  d.field("pauseScreen", &G::pauseScreen);
-  d.field("failedScreen", &G::failedScreen);
-  d.field("completeScreen", &G::completeScreen);
-  d.field("TotalScore", &G::TotalScore);
-  d.field("totalCoinsEarned", &G::totalCoinsEarned);
-  d.field("timerText", &G::timerText);
-  d.field("rewardedAd", &G::rewardedAd);
-  d.field("spinnerImage", &G::spinnerImage);
-  d.field("timeToBeAlotedAfterRewardedVideo", &G::timeToBeAlotedAfterRewardedVideo).range(0, 3600);
-  d.field("JoyStickArrows", &G::JoyStickArrows).count(4);
-  d.state("selectedLevel", &G::selectedLevel);
-  d.state("unlockedLevel", &G::unlockedLevel);
-  d.state("spawnedLevel", &G::spawnedLevel);
-  d.state("currentLevelModel", &G::currentLevelModel);
-  d.state("primaryObjectives", &G::primaryObjectives);
-  d.state("displayAdOnce", &G::displayAdOnce);
-  d.state("totalCoins", &G::totalCoins);
-  d.state("dialogSerial", &G::dialogSerial);
-  d.state("acceptedDialog", &G::acceptedDialog);
-  d.state("infoDialogShown", &G::infoDialogShown);
-
-  d.op("spawnLevel", &G::spawnLevel);
-  d.op("loadingScreenHandler", &G::loadingScreenHandler);
-  d.op("ObjectiveDialoug", &G::ObjectiveDialoug);
-  d.op("SecondaryObjectiveDialoug", &G::SecondaryObjectiveDialoug);
-  d.op("DailougeboxStop", &G::DailougeboxStop);
-  d.op("showButtons", &G::showButtons);
-  d.op("hideButtons", &G::hideButtons);
-  d.op("OkB", &G::OkB);
-  d.op("infoDialoug", &G::infoDialoug);
-  d.op("ShowObjective", &G::ShowObjective);
-  d.op("OkObjB", &G::OkObjB);
-  d.op("skipButtonPressed", &G::skipButtonPressed);
-  d.op("playButtonSound", &G::playButtonSound);
-  d.op("displayTimerScript", &G::displayTimerScript);
-  d.op("rewardedTimer", &G::rewardedTimer);
-  d.op("pauseGameDialoug", &G::pauseGameDialoug);
-  d.op("resumeGameplay", &G::resumeGameplay);
-  d.op("restartGame", &G::restartGame);
-  d.op("home", &G::home);
-  d.op("next", &G::next);
-  d.op("levelFail_CompleteStatusEvent", &G::levelFail_CompleteStatusEvent);
-  d.op("levelFail_CompleteStatus", &G::levelFail_CompleteStatus);
-  d.op("levelCompleteDialoug", &G::levelCompleteDialoug);
-  d.op("delayedTotalCoinAdder", &G::delayedTotalCoinAdder);
-  d.op("levelFailedDialoug", &G::levelFailedDialoug);
-  d.op("showAds", &G::showAds);
-  d.op("HandleonRewardedVideoViewedSuccessfull", &G::HandleonRewardedVideoViewedSuccessfull);
-}
 
 void GameplayScript_Handler::onCreate() {
   setTimeScale(1);
@@ -368,8 +308,8 @@ void GameplayScript_Handler::levelFailedDialoug() {
 void GameplayScript_Handler::showAds() {
   if (displayAdOnce) return;
   displayAdOnce = true;
-  // The interstitial itself comes with the ad manager; the request is counted once per run.
-  log::info("GameplayScript_Handler: interstitial requested");
+  // The request is counted once per run.
+  requestInterstitial("GameplayScript_Handler");
 }
 
 void GameplayScript_Handler::HandleonRewardedVideoViewedSuccessfull() {
@@ -382,14 +322,6 @@ void GameplayScript_Handler::HandleonRewardedVideoViewedSuccessfull() {
   startRoutine(timer->StartCoundownTimer());
   show(rewardedAd, false);
   if (Image* spinner = spinnerImage.get()) spinner->fillAmount = 0;
-}
-
-void registerMissionComponents() {
-  registerAchievementComponents();
-  auto& r = ClassRegistry::global();
-  r.add<LevelModel_Handler>();
-  r.add<GameplayScript_Handler>();
-  r.add<PlaceholderEnemy>();
 }
 
 }  // namespace wf

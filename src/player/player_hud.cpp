@@ -5,10 +5,10 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/widgets.h"
+#include "player/camera_control.h"
 #include "player/fps_player.h"
 #include "player/fps_walker.h"
 #include "player/input_control.h"
-#include "player/player_stubs.h"
 
 namespace wf {
 namespace {
@@ -33,15 +33,6 @@ const char* const kControlsList =
     "grenade\nV : melee attack\nL : toggle flashlight (if weapon has one)\nT : enter bullet "
     "time\nZ : toggle deadzone aiming\nEsc or F2: Main Menu\nTab : Pause\n";
 
-FPSPlayer* playerThroughCamera(World& world) {
-  for (CameraControl* cam : world.findComponents<CameraControl>()) {
-    if (SceneObject* p = cam->playerObj.get()) {
-      if (auto* player = p->getComponent<FPSPlayer>()) return player;
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 Color healthColor(float hitPoints, Color normal) {
@@ -58,14 +49,6 @@ Color meterColor(float points, Color normal) {
 
 // ---- HealthText, HungerText, ThirstText ------------------------------------------------------
 
-void HealthText::describe(Describe<HealthText>& d) {
-  d.state("healthGui", &HealthText::healthGui);
-  d.state("oldHealthGui", &HealthText::oldHealthGui);
-  d.field("textColor", &HealthText::textColor);
-  d.field("showNegativeHP", &HealthText::showNegativeHP);
-  d.field("guiTextComponent", &HealthText::guiTextComponent);
-}
-
 void HealthText::onCreate() {
   if (!guiTextComponent) {
     if (Text* t = getComponent<Text>()) guiTextComponent = Handle<Text>(*t);
@@ -81,13 +64,6 @@ void HealthText::onUpdate() {
   oldHealthGui = healthGui;
 }
 
-void HungerText::describe(Describe<HungerText>& d) {
-  d.state("hungerGui", &HungerText::hungerGui);
-  d.state("oldHungerGui", &HungerText::oldHungerGui);
-  d.field("textColor", &HungerText::textColor);
-  d.field("uiTextComponent", &HungerText::uiTextComponent);
-}
-
 void HungerText::onCreate() {
   if (!uiTextComponent) {
     if (Text* t = getComponent<Text>()) uiTextComponent = Handle<Text>(*t);
@@ -99,13 +75,6 @@ void HungerText::onUpdate() {
   if (hungerGui == oldHungerGui) return;
   if (Text* t = uiTextComponent.get()) t->text = "Hunger : " + numberText(hungerGui);
   oldHungerGui = hungerGui;
-}
-
-void ThirstText::describe(Describe<ThirstText>& d) {
-  d.state("thirstGui", &ThirstText::thirstGui);
-  d.state("oldThirstGui", &ThirstText::oldThirstGui);
-  d.field("textColor", &ThirstText::textColor);
-  d.field("uiTextComponent", &ThirstText::uiTextComponent);
 }
 
 void ThirstText::onCreate() {
@@ -122,15 +91,6 @@ void ThirstText::onUpdate() {
 }
 
 // ---- AmmoText --------------------------------------------------------------------------------
-
-void AmmoText::describe(Describe<AmmoText>& d) {
-  d.state("ammoGui", &AmmoText::ammoGui);
-  d.state("ammoGui2", &AmmoText::ammoGui2);
-  d.field("showMags", &AmmoText::showMags);
-  d.state("oldAmmo", &AmmoText::oldAmmo);
-  d.state("oldAmmo2", &AmmoText::oldAmmo2);
-  d.field("uiTextComponent", &AmmoText::uiTextComponent);
-}
 
 void AmmoText::onCreate() {
   if (!uiTextComponent) {
@@ -153,23 +113,6 @@ void AmmoText::onUpdate() {
 }
 
 // ---- HelpText --------------------------------------------------------------------------------
-
-void HelpText::describe(Describe<HelpText>& d) {
-  d.field("textColor", &HelpText::textColor);
-  d.field("fadeTime", &HelpText::fadeTime).atLeast(0);
-  d.state("startTime", &HelpText::startTime);
-  d.state("moveTime", &HelpText::moveTime);
-  d.state("helpTextState", &HelpText::helpTextState);
-  d.state("helpTextEnabled", &HelpText::helpTextEnabled);
-  d.state("initialHide", &HelpText::initialHide);
-  d.state("moveState", &HelpText::moveState);
-  d.state("F1pressed", &HelpText::F1pressed);
-  d.state("fadeState", &HelpText::fadeState);
-  d.state("playerObj", &HelpText::playerObj);
-  d.field("uiTextComponent", &HelpText::uiTextComponent);
-  d.field("listPanel", &HelpText::listPanel);
-  d.field("listFontSize", &HelpText::listFontSize).atLeast(0);
-}
 
 void HelpText::onCreate() {
   if (!uiTextComponent) {
@@ -246,13 +189,6 @@ void HelpText::onUpdate() {
 
 // ---- PauseBanner -----------------------------------------------------------------------------
 
-void PauseBanner::describe(Describe<PauseBanner>& d) {
-  d.field("player", &PauseBanner::player);
-  d.field("banner", &PauseBanner::banner);
-  d.field("hintText", &PauseBanner::hintText);
-  d.state("shown", &PauseBanner::shown);
-}
-
 void PauseBanner::onLateUpdate() {
   FPSPlayer* p = player.get();
   bool held = p && (p->paused || p->menuDisplayed) && timeScale() == 0;
@@ -264,10 +200,6 @@ void PauseBanner::onLateUpdate() {
 }
 
 // ---- PainFade --------------------------------------------------------------------------------
-
-void PainFade::describe(Describe<PainFade>& d) {
-  d.field("painImageComponent", &PainFade::painImageComponent);
-}
 
 Routine PainFade::FadeIn(Color color, float fadeLength) {
   Image* image = painImageComponent.get();
@@ -285,13 +217,6 @@ Routine PainFade::FadeIn(Color color, float fadeLength) {
 }
 
 // ---- LevelLoadFade ---------------------------------------------------------------------------
-
-void LevelLoadFade::describe(Describe<LevelLoadFade>& d) {
-  d.field("LevelLoadFadeobj", &LevelLoadFade::LevelLoadFadeobj);
-  d.field("fadeImage", &LevelLoadFade::fadeImage);
-  d.op("DoFadeIn", &LevelLoadFade::DoFadeIn);
-  d.op("DoFadeOut", &LevelLoadFade::DoFadeOut);
-}
 
 void LevelLoadFade::FadeAndLoadLevel(Color color, float fadeLength, bool fadeIn) {
   SceneObject* overlay = LevelLoadFadeobj.get();
@@ -330,22 +255,6 @@ Routine LevelLoadFade::DoFadeOut(float fadeLength) {
   requestLevelFail();
   co_await waitSeconds(2.5);
   if (SceneObject* overlay = LevelLoadFadeobj.get()) overlay->setActive(false);
-}
-
-// ---- LeanColliderDamage ----------------------------------------------------------------------
-
-void LeanColliderDamage::describe(Describe<LeanColliderDamage>& d) {
-  d.field("FPSPlayerComponent", &LeanColliderDamage::FPSPlayerComponent);
-  d.op("ApplyDamage", &LeanColliderDamage::ApplyDamage);
-}
-
-void LeanColliderDamage::onStart() {
-  if (FPSPlayerComponent) return;
-  if (FPSPlayer* p = playerThroughCamera(world())) FPSPlayerComponent = Handle<FPSPlayer>(*p);
-}
-
-void LeanColliderDamage::ApplyDamage(float damage) {
-  if (FPSPlayer* p = FPSPlayerComponent.get()) p->ApplyDamage(damage, nullptr, false);
 }
 
 }  // namespace wf

@@ -7,8 +7,7 @@ namespace {
 
 class Waiter : public Component {
  public:
-  static constexpr std::string_view kClassName = "Waiter";
-  static void describe(Describe<Waiter>& d) { d.op("countdown", &Waiter::countdown); }
+  WF_COMPONENT(Waiter);
   std::vector<std::string> steps;
   std::uint64_t resumedFrame = 0;
 
@@ -40,6 +39,7 @@ class Waiter : public Component {
     co_await nextFrame();
     steps.push_back("never");
   }
+  WF_OP(countdown);
   Routine countdown() {
     co_await waitSeconds(1);
     steps.push_back("counted");
@@ -79,7 +79,8 @@ TEST_P(RoutineScales, WaitEndsOnTheFirstFrameWithEnoughGameTime) {
   const ScaleCase c = GetParam();
   setTimeScale(c.scale);
   waiter().startRoutine(waiter().waitThenMark(c.wait));
-  for (int i = 0; i < 400; ++i) world.runFrame(0.1f);
+  for (int i = 0; i < 400; ++i)
+    world.runFrame(0.1f);
   if (c.expectedFrame == 0) {
     EXPECT_EQ(waiter().steps.size(), 1u) << "a wait never ends at time scale 0";
   } else {
@@ -89,8 +90,8 @@ TEST_P(RoutineScales, WaitEndsOnTheFirstFrameWithEnoughGameTime) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, RoutineScales,
                          ::testing::Values(ScaleCase{1.0f, 1.0, 10}, ScaleCase{0.27f, 1.0, 38},
-                                           ScaleCase{0.0001f, 0.003, 300},
-                                           ScaleCase{0.0f, 0.5, 0}, ScaleCase{1.0f, 0.0, 1}));
+                                           ScaleCase{0.0001f, 0.003, 300}, ScaleCase{0.0f, 0.5, 0},
+                                           ScaleCase{1.0f, 0.0, 1}));
 
 TEST_F(Routines, AwaitedRoutineRunsToItsEndFirst) {
   waiter().startRoutine(waiter().outer());
@@ -141,7 +142,8 @@ TEST_F(Routines, DestroyEndsRoutinesAndStartingOnBehalfOfAnother) {
 TEST_F(Routines, OperationThatIsARoutineStartsWhenInvoked) {
   EXPECT_TRUE(World::invoke(waiter(), "countdown"));
   EXPECT_TRUE(waiter().isRoutineRunning("countdown"));
-  for (int i = 0; i < 11; ++i) world.runFrame(0.1f);
+  for (int i = 0; i < 11; ++i)
+    world.runFrame(0.1f);
   EXPECT_EQ(waiter().steps, (std::vector<std::string>{"counted"}));
 }
 

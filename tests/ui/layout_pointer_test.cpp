@@ -1,7 +1,7 @@
 // Layout on different screens, which target a pointer reaches, and what a press does.
 #include <functional>
 
-#include "engine/input/touch_controls.h"
+#include "engine/ui/touch_controls.h"
 #include "engine/ui/ui_draw.h"
 #include "ui_fixture.h"
 

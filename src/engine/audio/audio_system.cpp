@@ -4,19 +4,12 @@
 #include "engine/audio/audio_components.h"
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 
 namespace wf {
 namespace {
 AudioSystem* g_system = nullptr;
 }  // namespace
-
-// Only inline members of Engine are used here: the audio library sits below the runtime one.
-AudioSystem::AudioSystem(Engine& engine)
-    : AudioSystem(engine.world(),
-                  AudioSystemOptions{.wantDevice = !engine.options().headless,
-                                     .resolvePath = [&engine](std::string_view path) {
-                                       return engine.content().assetPath(path);
-                                     }}) {}
 
 AudioSystem::AudioSystem(World& world, AudioSystemOptions options)
     : world_(world), options_(std::move(options)) {

@@ -32,6 +32,13 @@ const ClassInfo* ClassRegistry::find(std::string_view name) const {
   return nullptr;
 }
 
+const ClassInfo* ClassRegistry::findByKey(const void* typeKey) const {
+  for (const auto& c : classes_) {
+    if (c->typeKey == typeKey) return c.get();
+  }
+  return nullptr;
+}
+
 const ClassInfo& ClassRegistry::insert(std::unique_ptr<ClassInfo> info) {
   classes_.push_back(std::move(info));
   return *classes_.back();
@@ -235,9 +242,11 @@ Json FieldCodec<ObjectHandle>::write(const ObjectHandle& v) {
   return o ? Json(o->path()) : Json(nullptr);
 }
 
-bool readComponentRef(const Json& j, SlotId& out, ReadContext& ctx, const FieldInfo&, const void*,
-                      std::string_view className, Component* (*pick)(SceneObject&)) {
+bool readComponentRef(const Json& j, SlotId& out, ReadContext& ctx, const FieldInfo&,
+                      const void* typeKey) {
   out = {};
+  const ClassInfo* target = ClassRegistry::global().findByKey(typeKey);
+  std::string className = target ? target->name : std::string("component of an unregistered class");
   if (j.is_null()) return true;
   if (!j.is_string()) {
     ctx.error("expected a reference to an object with a " + std::string(className));
@@ -248,7 +257,15 @@ bool readComponentRef(const Json& j, SlotId& out, ReadContext& ctx, const FieldI
     ctx.error("no object \"" + j.get<std::string>() + "\" in this file");
     return false;
   }
-  Component* c = pick(*h);
+  Component* c = nullptr;
+  if (target) {
+    for (Component* candidate : h->getComponents<Component>()) {
+      if (target->isInstance(*candidate)) {
+        c = candidate;
+        break;
+      }
+    }
+  }
   if (!c) {
     ctx.error("object \"" + j.get<std::string>() + "\" has no " + std::string(className));
     return false;

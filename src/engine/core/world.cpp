@@ -27,8 +27,6 @@ World* World::current() {
 }
 
 World::World() {
-  objectSlots_.emplace_back();  // slot 0 stays empty: the null handle
-  componentSlots_.emplace_back();
   g_current = this;
 }
 
@@ -47,68 +45,29 @@ void World::clearQuietly() {
   destroyQueue_.clear();
   delayedDestroys_.clear();
   componentDestroyQueue_.clear();
-  for (std::size_t i = 1; i < objectSlots_.size(); ++i) {
-    if (objectSlots_[i].object) {
-      objectSlots_[i].object.reset();
-      ++objectSlots_[i].generation;
-      freeObjectSlots_.push_back(static_cast<std::uint32_t>(i));
-    }
-  }
-  for (std::size_t i = 1; i < componentSlots_.size(); ++i) {
-    if (componentSlots_[i].component) {
-      componentSlots_[i].component = nullptr;
-      ++componentSlots_[i].generation;
-      freeComponentSlots_.push_back(static_cast<std::uint32_t>(i));
-    }
-  }
+  objectSlots_.clear();
+  componentSlots_.clear();
   liveObjects_ = 0;
 }
 
 SceneObject* World::objectAt(SlotId id) const {
-  if (id.index >= objectSlots_.size()) return nullptr;
-  const auto& slot = objectSlots_[id.index];
-  return slot.generation == id.generation ? slot.object.get() : nullptr;
+  const auto* slot = objectSlots_.get(id);
+  return slot ? slot->get() : nullptr;
 }
 
 Component* World::componentAt(SlotId id) const {
-  if (id.index >= componentSlots_.size()) return nullptr;
-  const auto& slot = componentSlots_[id.index];
-  return slot.generation == id.generation ? slot.component : nullptr;
-}
-
-SlotId World::allocateObjectSlot() {
-  std::uint32_t index;
-  if (!freeObjectSlots_.empty()) {
-    index = freeObjectSlots_.back();
-    freeObjectSlots_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(objectSlots_.size());
-    objectSlots_.emplace_back();
-  }
-  return {index, objectSlots_[index].generation};
-}
-
-SlotId World::allocateComponentSlot(Component* c) {
-  std::uint32_t index;
-  if (!freeComponentSlots_.empty()) {
-    index = freeComponentSlots_.back();
-    freeComponentSlots_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(componentSlots_.size());
-    componentSlots_.emplace_back();
-  }
-  componentSlots_[index].component = c;
-  return {index, componentSlots_[index].generation};
+  Component* const* slot = componentSlots_.get(id);
+  return slot ? *slot : nullptr;
 }
 
 // ---- creating ----------------------------------------------------------------------------------
 
 SceneObject& World::stageObject(std::string name, SceneObject* parent) {
-  SlotId id = allocateObjectSlot();
-  auto object = std::make_unique<SceneObject>(*this, id, std::move(name));
-  SceneObject& ref = *object;
+  SlotId id = objectSlots_.emplace();
+  auto& slot = *objectSlots_.get(id);
+  slot = std::make_unique<SceneObject>(*this, id, std::move(name));
+  SceneObject& ref = *slot;
   ref.creationSeq_ = nextSeq_++;
-  objectSlots_[id.index].object = std::move(object);
   ++liveObjects_;
   if (parent) {
     ref.transform_.parent_ = parent;
@@ -126,7 +85,7 @@ Component& World::attachComponent(SceneObject& object, std::unique_ptr<Component
   ref.object_ = &object;
   ref.class_ = &info;
   ref.creationSeq_ = nextSeq_++;
-  ref.id_ = allocateComponentSlot(&ref);
+  ref.id_ = componentSlots_.emplace(&ref);
   object.components_.push_back(std::move(c));
   return ref;
 }
@@ -330,9 +289,7 @@ void World::destroyComponentNow(Component& c) {
   if (c.created_) c.onDestroy();
   c.destroyed_ = true;
   SceneObject& o = *c.object_;
-  componentSlots_[c.id_.index].component = nullptr;
-  ++componentSlots_[c.id_.index].generation;
-  freeComponentSlots_.push_back(c.id_.index);
+  componentSlots_.erase(c.id_);
   for (auto* list : {&pendingStart_, &updateList_, &lateUpdateList_, &physicsList_, &guiList_}) {
     std::replace(list->begin(), list->end(), &c, static_cast<Component*>(nullptr));
   }
@@ -358,17 +315,12 @@ void World::releaseObject(SceneObject& object) {
       std::replace(list->begin(), list->end(), raw, static_cast<Component*>(nullptr));
     }
     if (raw->liveRoutines_ > 0) routines_.stopAll(raw->id_);
-    componentSlots_[raw->id_.index].component = nullptr;
-    ++componentSlots_[raw->id_.index].generation;
-    freeComponentSlots_.push_back(raw->id_.index);
+    componentSlots_.erase(raw->id_);
   }
   listsDirty_ = true;
   std::erase(staged_, &object);
-  SlotId id = object.id_;
-  ++objectSlots_[id.index].generation;
-  freeObjectSlots_.push_back(id.index);
   --liveObjects_;
-  objectSlots_[id.index].object.reset();
+  objectSlots_.erase(object.id_);
 }
 
 // ---- finding -----------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "engine/core/object.h"
 #include "engine/core/reflection.h"
 #include "engine/core/routine_scheduler.h"
+#include "engine/core/slot_map.h"
 #include "engine/core/time.h"
 
 namespace wf {
@@ -119,8 +120,9 @@ class World {
 
   RoutineScheduler& routines() { return routines_; }
 
-  // Resolution for handles.
+  // Resolution for handles: empty for a stale id and for an id of another world.
   SceneObject* objectAt(SlotId id) const;
+  std::uint32_t idTag() const { return tag_; }
   Component* componentAt(SlotId id) const;
 
  private:
@@ -128,17 +130,6 @@ class World {
   friend class Component;
   friend class Transform;
 
-  struct ObjectSlot {
-    std::unique_ptr<SceneObject> object;
-    std::uint32_t generation = 1;
-  };
-  struct ComponentSlot {
-    Component* component = nullptr;
-    std::uint32_t generation = 1;
-  };
-
-  SlotId allocateObjectSlot();
-  SlotId allocateComponentSlot(Component* c);
   Component& attachComponent(SceneObject& object, std::unique_ptr<Component> c,
                              const ClassInfo& info);
   void place(SceneObject& object);
@@ -157,10 +148,10 @@ class World {
   RoutineScheduler routines_{time_};
   SceneProvider* provider_ = nullptr;
 
-  std::vector<ObjectSlot> objectSlots_;
-  std::vector<std::uint32_t> freeObjectSlots_;
-  std::vector<ComponentSlot> componentSlots_;
-  std::vector<std::uint32_t> freeComponentSlots_;
+  // Both tables carry the world's tag: a handle of another world finds nothing here.
+  std::uint32_t tag_ = newIdTag();
+  SlotMap<std::unique_ptr<SceneObject>, SceneSlotTag> objectSlots_{tag_};
+  SlotMap<Component*, SceneSlotTag> componentSlots_{tag_};
   std::size_t liveObjects_ = 0;
   std::uint64_t nextSeq_ = 1;
 

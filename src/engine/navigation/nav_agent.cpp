@@ -65,16 +65,6 @@ void addTerrain(const Transform& t, const ColliderDesc& d, NavInput& in) {
 
 // ---- NavMeshSettings ---------------------------------------------------------------------------
 
-void NavMeshSettings::describe(Describe<NavMeshSettings>& d) {
-  d.field("agentRadius", &NavMeshSettings::agentRadius).range(0.05, 10);
-  d.field("agentHeight", &NavMeshSettings::agentHeight).range(0.1, 20);
-  d.field("agentClimb", &NavMeshSettings::agentClimb).range(0, 10);
-  d.field("agentMaxSlope", &NavMeshSettings::agentMaxSlope).range(0, 89);
-  d.field("cellSize", &NavMeshSettings::cellSize).range(0.05, 5);
-  d.field("cellHeight", &NavMeshSettings::cellHeight).range(0.02, 5);
-  d.field("excludeLayers", &NavMeshSettings::excludeLayers);
-}
-
 NavBuildSettings NavMeshSettings::buildSettings() const {
   NavBuildSettings s;
   s.agentRadius = agentRadius;
@@ -87,30 +77,6 @@ NavBuildSettings NavMeshSettings::buildSettings() const {
 }
 
 // ---- NavMeshAgent ------------------------------------------------------------------------------
-
-void NavMeshAgent::describe(Describe<NavMeshAgent>& d) {
-  d.field("speed", &NavMeshAgent::speed).range(0, 1000);
-  d.field("acceleration", &NavMeshAgent::acceleration).range(0, 1e5);
-  d.field("angularSpeed", &NavMeshAgent::angularSpeed).range(0, 1e5);
-  d.field("stoppingDistance", &NavMeshAgent::stoppingDistance).range(0, 1e4);
-  d.field("radius", &NavMeshAgent::radius).range(0.01, 10);
-  d.field("height", &NavMeshAgent::height).range(0.01, 20);
-  d.field("avoidance", &NavMeshAgent::avoidance).range(0, 4);
-  d.field("updatePosition", &NavMeshAgent::updatePosition);
-  d.field("updateRotation", &NavMeshAgent::updateRotation);
-  d.state("destination", &NavMeshAgent::destination);
-  d.state("stopped", &NavMeshAgent::stopped);
-  d.state("onNavMesh", &NavMeshAgent::onNavMesh);
-  d.op("setStopped", &NavMeshAgent::setStopped);
-  d.op("stop", &NavMeshAgent::stop);
-  d.op("resume", &NavMeshAgent::resume);
-  d.op("resetPath", &NavMeshAgent::resetPath);
-  d.op("setDestinationObject", &NavMeshAgent::setDestinationObject);
-  d.op("setSpeed", &NavMeshAgent::setSpeed);
-  d.op("setAcceleration", &NavMeshAgent::setAcceleration);
-  d.op("setAngularSpeed", &NavMeshAgent::setAngularSpeed);
-  d.op("setStoppingDistance", &NavMeshAgent::setStoppingDistance);
-}
 
 AgentParams NavMeshAgent::params() const {
   AgentParams p;
@@ -226,13 +192,6 @@ NavigationSystem::NavigationSystem(World& world, std::string cacheDir)
     : world_(&world), cacheDir_(std::move(cacheDir)), crowd_(std::make_unique<Crowd>(nullptr)) {
   g_nav = this;
   connectPhysics();
-}
-
-NavigationSystem::NavigationSystem(Engine& engine)
-    : NavigationSystem(engine.world(), engine.options().dataDir.empty()
-                                           ? std::string()
-                                           : (engine.options().dataDir / "navcache").string()) {
-  engine_ = &engine;
 }
 
 NavigationSystem::~NavigationSystem() {

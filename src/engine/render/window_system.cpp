@@ -1,5 +1,8 @@
 #include "engine/render/window_system.h"
 
+// The window drives the running engine (its input, pointers and world) frame by frame.
+#include "engine/runtime/engine.h"
+
 #include "engine/ui/ui_system.h"
 
 namespace wf {

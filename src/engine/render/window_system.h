@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine_system.h"
 #include "engine/input/desktop_bindings.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/render/window.h"
-#include "engine/runtime/engine.h"
 
 namespace wf {
+
+class Engine;
 
 class UiSystem;
 

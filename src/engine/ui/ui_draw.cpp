@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/input/touch_controls.h"
+#include "engine/ui/touch_controls.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/widgets.h"
 

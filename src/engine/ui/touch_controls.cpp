@@ -1,4 +1,4 @@
-#include "engine/input/touch_controls.h"
+#include "engine/ui/touch_controls.h"
 
 #include <algorithm>
 
@@ -19,16 +19,6 @@ Vec2 stickValue(Vec2 normalized, float radius, float deadZone) {
   }
   if (len <= deadZone || len <= 0) return {};
   return v * ((len - deadZone) / (1 - deadZone) / len);
-}
-
-void TouchStick::describe(Describe<TouchStick>& d) {
-  d.field("axisX", &TouchStick::axisX);
-  d.field("axisY", &TouchStick::axisY);
-  d.field("radius", &TouchStick::radius).range(0.05f, 10.0f);
-  d.field("deadZone", &TouchStick::deadZone).range(0.0f, 0.95f);
-  d.state("value", &TouchStick::value);
-  d.state("held", &TouchStick::held);
-  d.field("knob", &TouchStick::knob);
 }
 
 void TouchStick::pointerDown() {
@@ -67,12 +57,6 @@ void TouchStick::feed() {
   Input& input = Input::current();
   if (!axisX.empty()) input.setAxisSource(axisX, kTouchSource, value.x);
   if (!axisY.empty()) input.setAxisSource(axisY, kTouchSource, value.y);
-}
-
-void TouchButton::describe(Describe<TouchButton>& d) {
-  d.field("control", &TouchButton::control);
-  d.state("held", &TouchButton::held);
-  d.state("presses", &TouchButton::presses);
 }
 
 void TouchButton::pointerDown() {
