@@ -11,6 +11,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/runtime/input_script.h"
 #include "engine/ui/ui_system.h"
+#include "registration/mission_navigation.h"
 #include "registration/registration.h"
 
 namespace {
@@ -27,6 +28,25 @@ int validateOnly(const wf::CommandLine& cl) {
     for (const auto& e : content.errors())
       std::cerr << e.text() << '\n';
     std::cerr << "wildfront: " << content.errors().size() << " content error(s) in "
+              << cl.contentDir.string() << '\n';
+    return 1;
+  }
+  // Baked navigation meshes must still match the missions they were baked for (a test bed's
+  // scene list without the missions leaves them alone).
+  const bool missionsListed = content.sceneIndex("Gameplay") >= 0;
+  std::vector<wf::MissionNavigation> missions;
+  std::string error;
+  if (missionsListed && wf::hasBakedNavMeshes(cl.contentDir) &&
+      !wf::gatherMissionNavigation(cl.contentDir, missions, error)) {
+    std::cerr << "wildfront: checking the baked navigation meshes: " << error << '\n';
+    return 1;
+  }
+  auto problems = missionsListed ? wf::checkBakedNavMeshes(cl.contentDir, missions)
+                                 : std::vector<std::string>();
+  if (!problems.empty()) {
+    for (const auto& p : problems)
+      std::cerr << p << '\n';
+    std::cerr << "wildfront: " << problems.size() << " content error(s) in "
               << cl.contentDir.string() << '\n';
     return 1;
   }

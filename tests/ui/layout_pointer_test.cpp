@@ -3,6 +3,7 @@
 
 #include "engine/ui/touch_controls.h"
 #include "engine/ui/ui_draw.h"
+#include "engine/ui/ui_system.h"
 #include "ui_fixture.h"
 
 namespace wf::test {
@@ -268,6 +269,54 @@ TEST_F(UiScene, ButtonsWithoutATargetShadeTheirOwnImageByState) {
   EXPECT_EQ(shadeForState(fire.object(), blue), blue);
   fire.held = true;
   EXPECT_LT(shadeForState(fire.object(), blue).g, blue.g);
+}
+
+}  // namespace
+}  // namespace wf::test
+
+namespace wf::test {
+namespace {
+
+// The frame's UI: canvases come and go with their switches (a nested canvas is part of its outer
+// one), and the drawing phase's layout serves the next input phase unless the tree changed.
+TEST_F(UiScene, FrameLayoutFollowsCanvasSwitchesAndIsReusedUntilTheTreeChanges) {
+  PointerEvents pointers;
+  UiSystem ui(world, pointers, {});
+  SceneObject& hud = canvas("Hud");
+  Button& fire = button("Fire", hud, {0, 0, 100, 100});
+  SceneObject& inner = box("Inner", hud, {200, 0, 100, 100});
+  inner.addComponent<Canvas>();
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& n : ui.layout().nodes())
+      out.push_back(n.object->name());
+    return out;
+  };
+  ui.beforeFrame();
+  ui.render();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Hud", "Fire", "Inner"}));
+  ui.afterFrame();
+  EXPECT_EQ(ui.layout().nodes().size(), 3u) << "nothing changed: kept for the next input phase";
+
+  hud.setActive(false);  // as the GUI pass or a destroy might, after the drawing phase
+  ui.afterFrame();
+  EXPECT_TRUE(ui.layout().nodes().empty());
+  ui.beforeFrame();
+  EXPECT_TRUE(ui.layout().nodes().empty());
+
+  hud.setActive(true);
+  SceneObject& popup = canvas("Popup", 5);
+  Button& ok = button("Ok", popup, {0, 0, 100, 100});
+  ui.beforeFrame();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Hud", "Fire", "Inner", "Popup", "Ok"}));
+  ui.render();
+  EXPECT_TRUE(ui.layout().find(fire.object()));
+  EXPECT_TRUE(ui.layout().find(ok.object()));
+  world.destroy(popup);
+  world.endFrame();
+  ui.afterFrame();
+  ui.beforeFrame();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Hud", "Fire", "Inner"})) << "destroyed: gone";
 }
 
 }  // namespace
