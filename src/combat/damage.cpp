@@ -142,10 +142,24 @@ void CharacterDamage::RagDollDie(Rigidbody* hitBody, float bodyForce) {
   ragdollActive = true;
   stopBehaviour();
   if (HumanoidRagdoll* rag = getComponent<HumanoidRagdoll>()) rag->setRagdollActive(true);
-  ragdollState = true;
   startRoutine("ApplyForce", ApplyForce(Handle<Rigidbody>(hitBody), bodyForce));
   // The character itself stays as the corpse.
   startBodyRemoval(object());
+}
+
+void CharacterDamage::onUpdate() {
+  if (!isRagdoll()) return;
+  if (!ragdollActive && !ragdollState) {
+    // Alive: the animation carries the body parts.
+    for (const Handle<Rigidbody>& h : bodies)
+      if (Rigidbody* b = h.get()) b->setKinematic(true);
+    ragdollState = true;
+  } else if (ragdollActive && ragdollState) {
+    // Just died: physics takes the body parts over.
+    for (const Handle<Rigidbody>& h : bodies)
+      if (Rigidbody* b = h.get()) b->setKinematic(false);
+    ragdollState = false;
+  }
 }
 
 Routine CharacterDamage::ApplyForce(Handle<Rigidbody> body, float force) {

@@ -46,6 +46,7 @@ class CharacterDamage : public Component {
 
   void onEnable() override;
   void onStart() override;
+  void onUpdate() override;
 
   // A hit from anything: the player's weapons, projectiles, explosions or other characters.
   void ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos, SceneObject* attacker,
