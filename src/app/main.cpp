@@ -79,6 +79,11 @@ int main(int argc, char** argv) {
   if (cl.headless && !cl.screenshotFile.empty())
     return fail("--screenshot needs the window (run without --headless)");
 
+  if (!cl.headless && !wf::displayAvailable()) {
+    std::cerr << wf::noDisplayText();
+    return 2;
+  }
+
   wf::InputScript script;
   bool scripted = !cl.inputFile.empty();
   if (scripted && !script.load(cl.inputFile, error)) return fail(error);
@@ -95,6 +100,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<wf::WindowSystem> window;
   if (!cl.headless) {
     wf::WindowOptions wo;
+    wo.width = cl.windowWidth;
+    wo.height = cl.windowHeight;
     // Timed runs (tests, profiles) draw as fast as they can.
     wo.vsync = !cl.frames && cl.profileFile.empty();
     window = wf::WindowSystem::open(engine, wo, error);
