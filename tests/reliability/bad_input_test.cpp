@@ -210,11 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Trial& s) {
                    s.writeContent("templates/huge.json",
                                   R"({"template": "Huge", "root": {"name": "Huge", "components":
-                                      [{"type": "AI", "fields": {"hitPoints": 1e39}}]}})");
+                                      [{"type": "CharacterDamage", "fields": {"hitPoints": 1e39}}]}})");
                    validate(s);
                  },
                  1,
-                 "templates/huge.json: Huge: AI.hitPoints: value 1e+39 is outside the range "
+                 "templates/huge.json: Huge: CharacterDamage.hitPoints: value 1e+39 is outside the range "
                  "of a float"},
         // ---- the controls list of the scene list
         BadInput{"ControlsNumber",
