@@ -201,7 +201,7 @@ void FPSPlayer::onUpdate() {
   }
   stepTargetMarker();
   stepMenuAndPause();
-  if (allowBulletTime) stepBulletTime();
+  stepBulletTime();
   if (Ironsights* iron = IronsightsComponent.get()) {
     zoomDelay = iron->zoomMode == Ironsights::kHold
                     ? 0.0f
@@ -274,7 +274,7 @@ void FPSPlayer::stepMenuAndPause() {
 void FPSPlayer::stepBulletTime() {
   InputControl* in = InputComponent.get();
   FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
-  if (in && in->bulletTimePress) {
+  if (allowBulletTime && in && in->bulletTimePress) {
     if (!bulletTimeActive) {
       if (walker) walker->moveSpeedMult = std::max(1.0f, sloMoMoveSpeed);
       bulletTimeActive = true;
@@ -287,6 +287,8 @@ void FPSPlayer::stepBulletTime() {
   for (AudioSource* s : {otherfx.get(), hitmarkfx.get()})
     if (s) s->setPitch(scale);
   if (scale <= 0 || restarting) return;
+  // Physics keeps its rate in game time at every time scale: a dialog's slow motion is smooth,
+  // not a 13 Hz slide show.
   setFixedDeltaTime(initialFixedTime * scale);
   float maxStep = 3 * time().deltaTime;  // game time: the glide slows as time does
   if (bulletTimeActive) {
@@ -294,6 +296,7 @@ void FPSPlayer::stepBulletTime() {
       playOnOtherfx(enterBulletTimeFx);
       bullettimefxstate = true;
     }
+    bulletTimeReturning = true;
     float target = bulletTimeSpeed;
     setTimeScale(std::fabs(target - scale) <= maxStep
                      ? target
@@ -304,11 +307,16 @@ void FPSPlayer::stepBulletTime() {
       if (walker) walker->moveSpeedMult = 1;
       bullettimefxstate = false;
     }
+    // Only the way back from bullet time glides to normal speed; a scale others set (a dialog's,
+    // the complete screen's) stays as they set it.
+    if (!bulletTimeReturning) return;
     if (1 - std::fabs(scale) > 0.05f) {
       setTimeScale(std::min(1.0f, scale + maxStep));
     } else {
       setTimeScale(1);
+      bulletTimeReturning = false;
     }
+    setFixedDeltaTime(initialFixedTime * timeScale());
   }
 }
 

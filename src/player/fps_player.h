@@ -130,6 +130,7 @@ class FPSPlayer : public Component {
   WF_FIELD(float, sloMoMoveSpeed) = 2;
   WF_STATE(bool, bulletTimeActive) = false;
   WF_STATE(bool, bullettimefxstate) = false;
+  WF_STATE(bool, bulletTimeReturning) = false;  // gliding back to normal speed
   WF_STATE(float, initialFixedTime) = 0.02f;
   WF_FIELD(bool, showHelpText) = true;
   WF_FIELD(bool, pauseHidesCursor) = true;

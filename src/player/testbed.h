@@ -11,8 +11,7 @@ class PlayerTestbed : public Component {
  public:
   WF_COMPONENT(PlayerTestbed);
   WF_FIELD(TemplateRef, playerRig);
-  // The shipped rig keeps bullet time off (its glide back to normal speed would undo the
-  // gameplay controller's slowed dialogs); the test level turns it on to try it.
+  // Whether the player on the test level may use bullet time.
   WF_FIELD(bool, allowBulletTime) = true;
   WF_STATE(ObjectHandle, player);
 
