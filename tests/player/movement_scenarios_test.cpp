@@ -134,5 +134,25 @@ TEST(PlayerMoves, NothingMovesWhileTimeStandsStill) {
   EXPECT_NEAR(position(run)[2].get<double>(), 0, 1e-3);
 }
 
+double yaw(const GameRun& run) {
+  return num(run, "CameraParent", "SmoothMouseLook", "rotationX");
+}
+
+TEST(PlayerLooks, TheTouchLookTurnsAsFarEachSecondAtAnyFrameRate) {
+  // A full look stick for one second turns 240 degrees; a stick at 0.4, once inside the dead
+  // pad, turns too, the same at every rate.
+  for (int fps : {30, 60, 120, 144}) {
+    SCOPED_TRACE(std::to_string(fps) + " fps");
+    double still = yaw(play(2.5, {placeAt(0.5, "OpenGround")}, fps));
+    double full =
+        yaw(play(2.5, {placeAt(0.5, "OpenGround"), axis(1, "Joystick Look X", 1, 1)}, fps));
+    EXPECT_NEAR(full - still, 240, 240 * 0.02);
+    double light =
+        yaw(play(2.5, {placeAt(0.5, "OpenGround"), axis(1, "Joystick Look X", 0.4, 1)}, fps));
+    // past the 0.2 dead zone: 0.25 of the travel, squared
+    EXPECT_NEAR(light - still, 240 * 0.0625, 240 * 0.0625 * 0.02);
+  }
+}
+
 }  // namespace
 }  // namespace wf::test
