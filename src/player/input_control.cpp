@@ -147,7 +147,11 @@ void InputControl::onUpdate() {
   mouseWheel = in.axis("Mouse Scroll Wheel");
   firePress = in.buttonDown("Fire");
   zoomPress = in.buttonDown("Zoom");
-  reloadPress = in.buttonDown("Reload");
+  // Melee and reload are read by the physics step, which a frame may not have: a press stays
+  // up until a step has seen it.
+  if (stepSeen_) meleePress = reloadPress = false;
+  stepSeen_ = false;
+  reloadPress = reloadPress || in.buttonDown("Reload");
   fireModePress = in.buttonDown("Fire Mode");
   jumpHold = in.button("Jump");
   jumpPress = in.buttonDown("Jump");
@@ -162,7 +166,7 @@ void InputControl::onUpdate() {
   toggleCameraHold = in.button("Toggle Camera");
   toggleCameraDown = in.buttonDown("Toggle Camera");
   grenadeHold = in.button("Throw Grenade");
-  meleePress = in.buttonDown("Melee Attack");
+  meleePress = meleePress || in.buttonDown("Melee Attack");
   flashlightPress = in.buttonDown("Toggle Flashlight");
   holsterPress = in.buttonDown("Holster Weapon");
   dropPress = in.buttonDown("Drop Weapon");
@@ -188,6 +192,10 @@ void InputControl::onUpdate() {
   rightHold = right;
   forwardHold = fwd;
   backHold = back;
+}
+
+void InputControl::onPhysicsStep() {
+  stepSeen_ = true;
 }
 
 // ---- SmoothMouseLook -------------------------------------------------------------------------

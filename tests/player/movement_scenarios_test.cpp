@@ -154,5 +154,22 @@ TEST(PlayerLooks, TheTouchLookTurnsAsFarEachSecondAtAnyFrameRate) {
   }
 }
 
+TEST(PlayerMoves, AOneFramePressReachesTheStepAtAHighFrameRate) {
+  // At 144 frames a second most frames have no physics step; a melee press on any of them still
+  // ends the sprint, and is gone once a step has seen it.
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE("pressed on frame " + std::to_string(288 + k));
+    json events = {placeAt(0.5, "OpenGround"),
+                   hold(1, "Forward", 2),
+                   hold(1.2, "Sprint", 0.05),
+                   {{"frame", 288 + k}, {"hold", "Melee Attack"}, {"for", 0.001}}};
+    GameRun sprinting = play(1.9, events, 144);
+    EXPECT_TRUE(walkerFlag(sprinting, "sprintActive")) << "sprinting before the press";
+    GameRun run = play(2.2, events, 144);
+    EXPECT_FALSE(walkerFlag(run, "sprintActive"));
+    EXPECT_EQ(run.field("Player", "InputControl", "meleePress"), false);
+  }
+}
+
 }  // namespace
 }  // namespace wf::test
