@@ -296,6 +296,7 @@ void FPSRigidBodyWalker::stepAxes(InputControl& in, float dt) {
   float pitch = look ? look->inputY : 0;
   if (alive()) {
     bool blocked = false;
+    Vec3 slide;  // the move left once a wall ahead takes its share, in the body's frame
     CapsuleCollider* c = capsule.get();
     Vec3 dir = transform().rotation() * Vec3{in.moveX, 0, in.moveY};
     if (c && dir.length() > 0.01f && !climbing) {
@@ -312,6 +313,18 @@ void FPSRigidBodyWalker::stepAxes(InputControl& in, float dt) {
           &hitInfo->object.get()->transform().root() != &transform().root()) {
         bool onFoot = grounded && !hitInfo->rigidbody;
         blocked = onFoot || (now() - airTime < 0.5f && !hitInfo->rigidbody);
+        if (blocked) {
+          // Walking into a wall at an angle slides along it: only the part of the move into the
+          // wall is taken away.
+          Vec3 n{hitInfo->normal.x, 0, hitInfo->normal.z};
+          Vec3 d = dir;
+          if (n.length() > 0.01f) {
+            n = n.normalized();
+            float into = d.dot(n);
+            if (into < 0) d = d - n * into;
+          }
+          slide = transform().rotation().inverse() * d;
+        }
       }
     }
     if (!blocked) {
@@ -326,10 +339,12 @@ void FPSRigidBodyWalker::stepAxes(InputControl& in, float dt) {
       }
       InputYLerpSpeed = swimming ? 3 : InputLerpSpeed;
     } else {
-      inputY = in.moveY < -in.deadzone ? in.moveY : 0;
+      inputY = slide.z;
       InputYLerpSpeed = 128;
     }
-    if (!sprintActive) {
+    if (blocked) {
+      inputX = slide.x;
+    } else if (!sprintActive) {
       inputX = (prone && pitch > 25) ? 0 : in.moveX;
     } else {
       inputX = std::fabs(in.moveX) <= 0.4f ? 0 : (in.moveX > 0 ? 1.0f : -1.0f);

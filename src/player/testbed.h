@@ -22,6 +22,9 @@ class PlayerTestbed : public Component {
   // Puts the player at rest this far from the origin along x (recentring checks).
   WF_OP(placePlayerFar);
   void placePlayerFar(float distance);
+  // Turns the player's view to that yaw in degrees (0 looks along +z).
+  WF_OP(turnPlayerTo);
+  void turnPlayerTo(float yaw);
   // The aiming mode (hold, toggle, both) the player's sights use from now on.
   WF_OP(setZoomMode);
   void setZoomMode(int mode);

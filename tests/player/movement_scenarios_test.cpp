@@ -171,5 +171,23 @@ TEST(PlayerMoves, AOneFramePressReachesTheStepAtAHighFrameRate) {
   }
 }
 
+TEST(PlayerMoves, WalkingIntoAWallAtAnAngleSlidesAlongIt) {
+  // Down the narrow corridor with the view turned toward one wall or the other: the walk slides
+  // along the wall at the speed left after the wall takes its share.
+  struct Case {
+    float yaw;
+  } cases[] = {{0}, {20}, {-20}, {45}, {-45}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("yaw " + std::to_string(c.yaw));
+    GameRun run = play(
+        3, {placeAt(0.5, "Corridor"), testbed(0.6, "turnPlayerTo", c.yaw), hold(1, "Forward", 2)});
+    json p = position(run);
+    double along = p[2].get<double>() - 2.5;
+    double expected = 4 * 2 * std::cos(c.yaw * 3.14159265 / 180);
+    EXPECT_GT(along, expected * 0.8);
+    EXPECT_NEAR(p[0].get<double>(), 60, 0.5) << "still inside the corridor";
+  }
+}
+
 }  // namespace
 }  // namespace wf::test
