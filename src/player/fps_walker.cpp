@@ -225,12 +225,14 @@ void FPSRigidBodyWalker::onUpdate() {
     lastCrouchTime = lastProneTime = landStartTime = t;
   }
 
-  // Rise markers follow the eye height.
-  if (midPos > 0.95f * standingCamHeight && !prone) {
+  // Rise markers follow the camera's own height, which glides after the stance's.
+  CameraControl* cc = CameraControlComponent.get();
+  float camHeight = cc ? cc->dampOrg : midPos;
+  if (camHeight > 0.95f * standingCamHeight && !prone) {
     proneRisen = true;
     camDampSpeed = 0.1f;
   }
-  if (midPos > 0.5f * crouchingCamHeight) crouchRisen = true;
+  if (camHeight > 0.5f * crouchingCamHeight) crouchRisen = true;
 
   bool nowMoving = std::fabs(inputY) > 0.15f || std::fabs(inputX) > 0.15f;
   if (lowerMoveFriction && nowMoving != moving) {
@@ -512,15 +514,18 @@ void FPSRigidBodyWalker::stepStances(float dt) {
   CapsuleCollider* c = capsule.get();
   if (!c) return;
   float targetHeight = standingCapsuleheight;
+  float eye = standingCamHeight;
   if (!alive() || prone) {
-    midPos = proneCamHeight;
+    eye = proneCamHeight;
     targetHeight = c->radius * 2;
   } else if (crouched) {
-    midPos = crouchingCamHeight;
+    eye = crouchingCamHeight;
     targetHeight = crouchingCapsuleHeight;
-  } else {
-    midPos = standingCamHeight;
   }
+  // The eye stays inside the stance's capsule, below its top by more than the camera's near
+  // plane, so a ceiling the capsule fits under is never seen through.
+  float feet = c->center.y - c->height * 0.5f;
+  midPos = std::min(eye, feet + targetHeight - kEyeBelowCapsuleTop);
   if (std::fabs(c->height - targetHeight) > 0.001f) {
     // Shrink and grow from the feet: the centre moves with half the change.
     float h = moveToward(c->height, targetHeight, 4 * dt);

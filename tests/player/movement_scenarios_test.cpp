@@ -189,5 +189,34 @@ TEST(PlayerMoves, WalkingIntoAWallAtAnAngleSlidesAlongIt) {
   }
 }
 
+double eyeAbove(const GameRun& run) {
+  const json* cam = run.object("CameraParent");
+  return cam ? (*cam)["position"][1].get<double>() - position(run)[1].get<double>() : NAN;
+}
+
+TEST(PlayerMoves, TheCrouchedEyeStaysInsideTheCrouchedCapsule) {
+  GameRun run = play(3, {placeAt(0.5, "OpenGround"), hold(1, "Crouch", 0.05)});
+  ASSERT_TRUE(walkerFlag(run, "crouched"));
+  json capsule = run.field("Player", "CapsuleCollider", "center");
+  double height = num(run, "Player", "CapsuleCollider", "height");
+  double top = capsule[1].get<double>() + height / 2;
+  EXPECT_NEAR(height, 1.25, 1e-3);
+  EXPECT_LT(eyeAbove(run), top - 0.05) << "more than the near plane below the top";
+  EXPECT_GT(eyeAbove(run), top - 0.3);
+}
+
+TEST(PlayerMoves, TheRiseMarkersWaitForTheCameraToComeUp) {
+  // Prone, then up: the markers come back only once the camera itself is high enough.
+  json events = {placeAt(0.5, "OpenGround"), hold(1, "Prone", 0.05), hold(2.5, "Prone", 0.05)};
+  GameRun rising = play(2.6, events);
+  ASSERT_FALSE(walkerFlag(rising, "prone"));
+  EXPECT_LT(eyeAbove(rising), 0.95 * 0.89);
+  EXPECT_FALSE(walkerFlag(rising, "proneRisen"));
+  GameRun up = play(4, events);
+  EXPECT_NEAR(eyeAbove(up), 0.89, 0.01);
+  EXPECT_TRUE(walkerFlag(up, "proneRisen"));
+  EXPECT_TRUE(walkerFlag(up, "crouchRisen"));
+}
+
 }  // namespace
 }  // namespace wf::test
