@@ -226,13 +226,19 @@ void FPSPlayer::stepTargetMarker() {
   Image* cross = crosshairUiImage.get();
   Image* marker = hitmarkerUiImage.get();
   if (h->tag() == "Flesh") {
+    // Diagnostics: once as the view comes onto flesh rather than every frame it stays there, so
+    // the in-memory log does not grow while the player aims at an enemy.
+    if (!fleshTouch_) log::info("Flesh touch");
+    fleshTouch_ = true;
     if (!hitMarkerState) {
+      log::info("Flesh1 touch");
       if (marker) marker->setEnabled(true);
       if (cross) cross->setEnabled(false);
       hitMarkerState = true;
       crosshairVisibleState = false;
     }
   } else {
+    fleshTouch_ = false;
     if (marker) marker->setEnabled(false);
     if (cross) cross->setEnabled(true);
     crosshairVisibleState = true;
@@ -369,6 +375,12 @@ void FPSPlayer::showHealthReadout() {
     HealthText* ht = HealthText1.get();
     text->color = healthColor(hitPoints, ht ? ht->textColor : Color{1, 1, 1, 1});
   }
+}
+
+void FPSPlayer::ApplyDamageEmerald(const std::array<Value, 3>& DamageArray) {
+  std::optional<ObjectHandle> attacker = valueAsObject(DamageArray[1]);
+  ApplyDamage(valueAsFloat(DamageArray[0]).value_or(0), attacker ? attacker->get() : nullptr,
+              valueAsBool(DamageArray[2]).value_or(false));
 }
 
 void FPSPlayer::ApplyDamage(float damage, SceneObject* attacker, bool isMeleeAttack) {

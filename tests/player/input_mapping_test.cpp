@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "combat/npc_registry.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/desktop_bindings.h"
+#include "engine/physics/physics_components.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/input_script.h"
 #include "engine/ui/widgets.h"
@@ -188,6 +190,33 @@ TEST(UseRay, PicksUpOnlyWhatTheViewFaces) {
     ASSERT_TRUE(usable);
     EXPECT_EQ(usable->pickUps, c.pickUps);
   }
+}
+
+TEST(Crosshair, TheViewComingOntoFleshIsLoggedOnce) {
+  // Standing on the flesh patch looking down at it for half a second, then away at the sky.
+  TestLevel level(Json::array());
+  level.run(0.7);
+  auto* look = level.find<SmoothMouseLook>();
+  auto* player = level.find<FPSPlayer>();
+  auto* body = player ? player->getComponent<Rigidbody>() : nullptr;
+  ASSERT_TRUE(look && body);
+  auto count = [](const char* text) {
+    int n = 0;
+    for (const log::Line& l : log::lines())
+      n += l.text == text;
+    return n;
+  };
+  int touches = count("Flesh touch"), firsts = count("Flesh1 touch");
+  body->movePosition({2, 1.1f, -20});
+  player->transform().setPosition({2, 1.1f, -20});
+  look->rotationY = -80;
+  level.run(0.5);
+  EXPECT_TRUE(player->hitMarkerState);
+  EXPECT_EQ(count("Flesh touch") - touches, 1);
+  EXPECT_EQ(count("Flesh1 touch") - firsts, 1);
+  look->rotationY = 0;
+  level.run(0.3);
+  EXPECT_FALSE(player->hitMarkerState);
 }
 
 TEST(Crosshair, TheHitMarkerIsSeeThroughAndHiddenWithTheCrosshairOff) {
