@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/world.h"
+#include "engine/physics/physics_components.h"
 #include "player/fps_player.h"
 #include "player/fps_walker.h"
 
@@ -55,7 +56,11 @@ void CameraControl::onLateUpdate() {
     dampOrg = smoothDamp(dampOrg, walker->midPos, dampVelocity, walker->camDampSpeed, dt);
   }
   Vec3 lean = walker ? player->transform().right() * walker->leanPos : Vec3{};
-  parent->transform().setPosition(player->transform().position() + Vec3{0, dampOrg, 0} + lean);
+  // The view follows the body as it is drawn, between its physics steps: at 60 frames a second
+  // over 50 steps the last step's position would stand still every sixth frame.
+  auto* body = player->getComponent<Rigidbody>();
+  Vec3 at = body ? body->renderPosition() : player->transform().position();
+  parent->transform().setPosition(at + Vec3{0, dampOrg, 0} + lean);
 }
 
 }  // namespace wf

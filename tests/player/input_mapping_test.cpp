@@ -192,6 +192,32 @@ TEST(UseRay, PicksUpOnlyWhatTheViewFaces) {
   }
 }
 
+TEST(PlayerView, FollowsTheWalkEveryFrameWhileTheBodyKeepsItsSteps) {
+  // Walking at a steady pace at 60 frames a second over 50 physics steps: the view advances on
+  // every frame by about the same distance; the body's own position still moves in whole steps.
+  TestLevel level({placePlayer(0.5, "OpenGround"), {{"at", 1}, {"hold", "Forward"}, {"for", 3}}});
+  level.run(2);
+  SceneObject* view = level.world().findObject("CameraParent");
+  auto* player = level.find<FPSPlayer>();
+  ASSERT_TRUE(view && player);
+  std::vector<double> viewSteps, bodySteps;
+  double viewZ = view->transform().position().z, bodyZ = player->transform().position().z;
+  for (int i = 0; i < 30; ++i) {
+    level.run(1.0 / 60);
+    viewSteps.push_back(view->transform().position().z - viewZ);
+    bodySteps.push_back(player->transform().position().z - bodyZ);
+    viewZ = view->transform().position().z;
+    bodyZ = player->transform().position().z;
+  }
+  double perFrame = 4.0 / 60;  // the walk speed
+  for (double d : viewSteps)
+    EXPECT_NEAR(d, perFrame, perFrame * 0.25);
+  int still = 0;
+  for (double d : bodySteps)
+    still += std::fabs(d) < 1e-6;
+  EXPECT_EQ(still, 5) << "one frame in six has no step";
+}
+
 TEST(Crosshair, TheViewComingOntoFleshIsLoggedOnce) {
   // Standing on the flesh patch looking down at it for half a second, then away at the sky.
   TestLevel level(Json::array());
