@@ -99,6 +99,27 @@ TEST(PlayerTime, BulletTimeGlidesToItsSpeedAndBackSnappingToOne) {
   EXPECT_EQ(back.field("Player", "FPSPlayer", "soundCount"), 2) << "enter and exit once each";
 }
 
+double sway(const GameRun& run, const char* field) {
+  return num(run, "CameraParent/Main Camera/WeaponPivot", "GunSway", field);
+}
+
+TEST(PlayerTime, TheWeaponSwaysAgainstATurnAndNotAtAllWhileTimeStandsStill) {
+  // Turning right at 4 degrees a frame: the weapon lags left, as far as the window lets it.
+  GameRun turning = play(1.5, {placeAt(0.5, "OpenGround"), axis(1.2, "Mouse X", 1, 0.3)});
+  EXPECT_NEAR(sway(turning, "localSide"), -sway(turning, "swingAmt"), 1e-6);
+  json offset = turning.field("CameraParent/Main Camera/WeaponPivot", "GunSway", "swayOffset");
+  EXPECT_LT(offset[0].get<double>(), 0) << offset;
+  // Paused, then turning: nothing moves and nothing turns into a non-number.
+  GameRun paused =
+      play(2, {placeAt(0.5, "OpenGround"), hold(1, "Pause", 0.05), axis(1.2, "Mouse X", 1, 0.3)});
+  EXPECT_EQ(paused.dump["timeScale"], 0.0);
+  EXPECT_EQ(sway(paused, "localSide"), 0);
+  EXPECT_EQ(sway(paused, "localRaise"), 0);
+  json pivot = position(paused, "CameraParent/Main Camera/WeaponPivot");
+  for (const json& v : pivot)
+    EXPECT_TRUE(v.is_number()) << pivot;
+}
+
 // The real game: menu, level 0, its objective dialog closed, then the player's end.
 GameRun gameplayUntil(double seconds, const json& extra) {
   json events = {{{"at", 2.2}, {"tap", "PlayButton"}},
