@@ -1,6 +1,9 @@
 #include "player/camera_control.h"
 
+#include <algorithm>
+
 #include "engine/core/world.h"
+#include "engine/physics/physics_components.h"
 #include "player/fps_player.h"
 #include "player/fps_walker.h"
 
@@ -15,14 +18,49 @@ FPSPlayer* playerThroughCamera(World& world) {
   return nullptr;
 }
 
+namespace {
+
+// A critically damped approach: never overshoots the target.
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
+  smoothTime = std::max(0.0001f, smoothTime);
+  float omega = 2.0f / smoothTime;
+  float x = omega * dt;
+  float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  float change = current - target;
+  float temp = (velocity + omega * change) * dt;
+  velocity = (velocity - omega * temp) * decay;
+  float out = target + (change + temp) * decay;
+  if ((target - current > 0.0f) == (out > target)) {
+    out = target;
+    velocity = 0;
+  }
+  return out;
+}
+
+}  // namespace
+
+void CameraControl::onStart() {
+  SceneObject* player = playerObj.get();
+  auto* walker = player ? player->getComponent<FPSRigidBodyWalker>() : nullptr;
+  dampOrg = walker ? walker->midPos : 0.9f;
+  dampVelocity = 0;
+}
+
 void CameraControl::onLateUpdate() {
   SceneObject* player = playerObj.get();
   SceneObject* parent = transform().parent();
   if (!player || !parent) return;
   auto* walker = player->getComponent<FPSRigidBodyWalker>();
-  float eye = walker ? walker->midPos : 0.9f;
+  float dt = time().deltaTime;
+  if (walker && dt > 0) {
+    dampOrg = smoothDamp(dampOrg, walker->midPos, dampVelocity, walker->camDampSpeed, dt);
+  }
   Vec3 lean = walker ? player->transform().right() * walker->leanPos : Vec3{};
-  parent->transform().setPosition(player->transform().position() + Vec3{0, eye, 0} + lean);
+  // The view follows the body as it is drawn, between its physics steps: at 60 frames a second
+  // over 50 steps the last step's position would stand still every sixth frame.
+  auto* body = player->getComponent<Rigidbody>();
+  Vec3 at = body ? body->renderPosition() : player->transform().position();
+  parent->transform().setPosition(at + Vec3{0, dampOrg, 0} + lean);
 }
 
 }  // namespace wf

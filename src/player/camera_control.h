@@ -8,8 +8,9 @@ namespace wf {
 class FPSPlayer;
 class World;
 
-// Camera modes, on the main camera. Until the camera issue lands it only keeps the camera's
-// parent at the player's eye, so the look, the use ray and the target marker start from there.
+// Camera modes, on the main camera. For now it keeps the camera's parent at the player's eye, the
+// eye's height gliding after stance changes, so the look, the use ray and the target marker start
+// from there.
 class CameraControl : public Component {
  public:
   WF_COMPONENT(CameraControl);
@@ -20,7 +21,11 @@ class CameraControl : public Component {
   WF_STATE(float, zoomDistance) = 0;
   WF_STATE(float, currentDistance) = 0;
   WF_FIELD(float, camSmoothSpeed) = 0.075f;
+  // The eye's height above the player's origin: follows the stance's height without overshoot.
+  WF_STATE(float, dampOrg) = 0;
+  WF_STATE(float, dampVelocity) = 0;
 
+  void onStart() override;
   void onLateUpdate() override;
 };
 

@@ -202,7 +202,7 @@ void FPSPlayer::onUpdate() {
   }
   stepTargetMarker();
   stepMenuAndPause();
-  if (allowBulletTime) stepBulletTime();
+  stepBulletTime();
   if (Ironsights* iron = IronsightsComponent.get()) {
     zoomDelay = iron->zoomMode == Ironsights::kHold
                     ? 0.0f
@@ -227,13 +227,19 @@ void FPSPlayer::stepTargetMarker() {
   Image* cross = crosshairUiImage.get();
   Image* marker = hitmarkerUiImage.get();
   if (h->tag() == "Flesh") {
+    // Diagnostics: once as the view comes onto flesh rather than every frame it stays there, so
+    // the in-memory log does not grow while the player aims at an enemy.
+    if (!fleshTouch_) log::info("Flesh touch");
+    fleshTouch_ = true;
     if (!hitMarkerState) {
+      log::info("Flesh1 touch");
       if (marker) marker->setEnabled(true);
       if (cross) cross->setEnabled(false);
       hitMarkerState = true;
       crosshairVisibleState = false;
     }
   } else {
+    fleshTouch_ = false;
     if (marker) marker->setEnabled(false);
     if (cross) cross->setEnabled(true);
     crosshairVisibleState = true;
@@ -275,7 +281,7 @@ void FPSPlayer::stepMenuAndPause() {
 void FPSPlayer::stepBulletTime() {
   InputControl* in = InputComponent.get();
   FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
-  if (in && in->bulletTimePress) {
+  if (allowBulletTime && in && in->bulletTimePress) {
     if (!bulletTimeActive) {
       if (walker) walker->moveSpeedMult = std::max(1.0f, sloMoMoveSpeed);
       bulletTimeActive = true;
@@ -288,6 +294,8 @@ void FPSPlayer::stepBulletTime() {
   for (AudioSource* s : {otherfx.get(), hitmarkfx.get()})
     if (s) s->setPitch(scale);
   if (scale <= 0 || restarting) return;
+  // Physics keeps its rate in game time at every time scale: a dialog's slow motion is smooth,
+  // not a 13 Hz slide show.
   setFixedDeltaTime(initialFixedTime * scale);
   float maxStep = 3 * time().deltaTime;  // game time: the glide slows as time does
   if (bulletTimeActive) {
@@ -295,6 +303,7 @@ void FPSPlayer::stepBulletTime() {
       playOnOtherfx(enterBulletTimeFx);
       bullettimefxstate = true;
     }
+    bulletTimeReturning = true;
     float target = bulletTimeSpeed;
     setTimeScale(std::fabs(target - scale) <= maxStep
                      ? target
@@ -305,11 +314,16 @@ void FPSPlayer::stepBulletTime() {
       if (walker) walker->moveSpeedMult = 1;
       bullettimefxstate = false;
     }
+    // Only the way back from bullet time glides to normal speed; a scale others set (a dialog's,
+    // the complete screen's) stays as they set it.
+    if (!bulletTimeReturning) return;
     if (1 - std::fabs(scale) > 0.05f) {
       setTimeScale(std::min(1.0f, scale + maxStep));
     } else {
       setTimeScale(1);
+      bulletTimeReturning = false;
     }
+    setFixedDeltaTime(initialFixedTime * timeScale());
   }
 }
 
@@ -362,6 +376,12 @@ void FPSPlayer::showHealthReadout() {
     HealthText* ht = HealthText1.get();
     text->color = healthColor(hitPoints, ht ? ht->textColor : Color{1, 1, 1, 1});
   }
+}
+
+void FPSPlayer::ApplyDamageEmerald(const std::array<Value, 3>& DamageArray) {
+  std::optional<ObjectHandle> attacker = valueAsObject(DamageArray[1]);
+  ApplyDamage(valueAsFloat(DamageArray[0]).value_or(0), attacker ? attacker->get() : nullptr,
+              valueAsBool(DamageArray[2]).value_or(false));
 }
 
 void FPSPlayer::ApplyDamage(float damage, SceneObject* attacker, bool isMeleeAttack) {

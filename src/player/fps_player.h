@@ -3,6 +3,8 @@
 // component reaches the rest of the rig through the references collected here.
 #pragma once
 
+#include <array>
+
 #include <vector>
 
 #include "engine/core/reflection.h"
@@ -62,6 +64,7 @@ class FPSPlayer : public Component {
   WF_FIELD(ObjectHandle, canvasObj);
   WF_STATE(ObjectHandle, mainCamTransform);  // the main camera's object
   WF_STATE(ObjectHandle, myTransform);
+  WF_FIELD(ObjectHandle, children);  // kept for other components
   WF_FIELD(ObjectHandle, weaponCameraObj);
   WF_STATE(Handle<Image>, painFadeImage);
 
@@ -130,6 +133,7 @@ class FPSPlayer : public Component {
   WF_FIELD(float, sloMoMoveSpeed) = 2;
   WF_STATE(bool, bulletTimeActive) = false;
   WF_STATE(bool, bullettimefxstate) = false;
+  WF_STATE(bool, bulletTimeReturning) = false;  // gliding back to normal speed
   WF_STATE(float, initialFixedTime) = 0.02f;
   WF_FIELD(bool, showHelpText) = true;
   WF_FIELD(bool, pauseHidesCursor) = true;
@@ -219,6 +223,9 @@ class FPSPlayer : public Component {
   void ApplyDamage(float damage, SceneObject* attacker, bool isMeleeAttack);
   WF_OP_AS("ApplyDamage", ApplyDamageAmount);
   void ApplyDamageAmount(float damage) { ApplyDamage(damage, nullptr, false); }
+  // The same for senders that pass one list: the damage, the attacker (an object or nothing) and
+  // whether it was a melee attack. Entries of the wrong kind count as 0, nobody and false.
+  void ApplyDamageEmerald(const std::array<Value, 3>& DamageArray);
   void HealPlayer(float healAmt, bool isHungryThirsty);
   WF_OP_AS("HealPlayer", HealAmount);
   void HealAmount(float healAmt) { HealPlayer(healAmt, false); }
@@ -244,6 +251,7 @@ class FPSPlayer : public Component {
   float now() const;
 
  private:
+  bool fleshTouch_ = false;  // the view's ray was on flesh last frame
   void playOnOtherfx(const SoundRef& clip);
   void showHealthReadout();
   void stepMenuAndPause();

@@ -225,12 +225,14 @@ void FPSRigidBodyWalker::onUpdate() {
     lastCrouchTime = lastProneTime = landStartTime = t;
   }
 
-  // Rise markers follow the eye height.
-  if (midPos > 0.95f * standingCamHeight && !prone) {
+  // Rise markers follow the camera's own height, which glides after the stance's.
+  CameraControl* cc = CameraControlComponent.get();
+  float camHeight = cc ? cc->dampOrg : midPos;
+  if (camHeight > 0.95f * standingCamHeight && !prone) {
     proneRisen = true;
     camDampSpeed = 0.1f;
   }
-  if (midPos > 0.5f * crouchingCamHeight) crouchRisen = true;
+  if (camHeight > 0.5f * crouchingCamHeight) crouchRisen = true;
 
   bool nowMoving = std::fabs(inputY) > 0.15f || std::fabs(inputX) > 0.15f;
   if (lowerMoveFriction && nowMoving != moving) {
@@ -296,6 +298,7 @@ void FPSRigidBodyWalker::stepAxes(InputControl& in, float dt) {
   float pitch = look ? look->inputY : 0;
   if (alive()) {
     bool blocked = false;
+    Vec3 slide;  // the move left once a wall ahead takes its share, in the body's frame
     CapsuleCollider* c = capsule.get();
     Vec3 dir = transform().rotation() * Vec3{in.moveX, 0, in.moveY};
     if (c && dir.length() > 0.01f && !climbing) {
@@ -312,6 +315,18 @@ void FPSRigidBodyWalker::stepAxes(InputControl& in, float dt) {
           &hitInfo->object.get()->transform().root() != &transform().root()) {
         bool onFoot = grounded && !hitInfo->rigidbody;
         blocked = onFoot || (now() - airTime < 0.5f && !hitInfo->rigidbody);
+        if (blocked) {
+          // Walking into a wall at an angle slides along it: only the part of the move into the
+          // wall is taken away.
+          Vec3 n{hitInfo->normal.x, 0, hitInfo->normal.z};
+          Vec3 d = dir;
+          if (n.length() > 0.01f) {
+            n = n.normalized();
+            float into = d.dot(n);
+            if (into < 0) d = d - n * into;
+          }
+          slide = transform().rotation().inverse() * d;
+        }
       }
     }
     if (!blocked) {
@@ -326,10 +341,12 @@ void FPSRigidBodyWalker::stepAxes(InputControl& in, float dt) {
       }
       InputYLerpSpeed = swimming ? 3 : InputLerpSpeed;
     } else {
-      inputY = in.moveY < -in.deadzone ? in.moveY : 0;
+      inputY = slide.z;
       InputYLerpSpeed = 128;
     }
-    if (!sprintActive) {
+    if (blocked) {
+      inputX = slide.x;
+    } else if (!sprintActive) {
       inputX = (prone && pitch > 25) ? 0 : in.moveX;
     } else {
       inputX = std::fabs(in.moveX) <= 0.4f ? 0 : (in.moveX > 0 ? 1.0f : -1.0f);
@@ -497,15 +514,18 @@ void FPSRigidBodyWalker::stepStances(float dt) {
   CapsuleCollider* c = capsule.get();
   if (!c) return;
   float targetHeight = standingCapsuleheight;
+  float eye = standingCamHeight;
   if (!alive() || prone) {
-    midPos = proneCamHeight;
+    eye = proneCamHeight;
     targetHeight = c->radius * 2;
   } else if (crouched) {
-    midPos = crouchingCamHeight;
+    eye = crouchingCamHeight;
     targetHeight = crouchingCapsuleHeight;
-  } else {
-    midPos = standingCamHeight;
   }
+  // The eye stays inside the stance's capsule, below its top by more than the camera's near
+  // plane, so a ceiling the capsule fits under is never seen through.
+  float feet = c->center.y - c->height * 0.5f;
+  midPos = std::min(eye, feet + targetHeight - kEyeBelowCapsuleTop);
   if (std::fabs(c->height - targetHeight) > 0.001f) {
     // Shrink and grow from the feet: the centre moves with half the change.
     float h = moveToward(c->height, targetHeight, 4 * dt);

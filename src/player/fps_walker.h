@@ -111,6 +111,7 @@ class FPSRigidBodyWalker : public Component {
   WF_FIELD(float, eyeHeight) = -0.4f;
   WF_FIELD(int, maxVelocityChange, atLeast(0)) = 5;
   WF_FIELD(float, midPos) = 0.9f;
+  static constexpr float kEyeBelowCapsuleTop = 0.1f;
 
   // state
   WF_STATE(float, inputX) = 0;

@@ -30,8 +30,10 @@ void InputControl::onCreate() {
 }
 
 float InputControl::AccelerateInput(float input) const {
-  // a squared response scaled to a 60 frames-per-second frame
-  return input * 0.125f * (std::fabs(input) * 8) * time().deltaTime * 60;
+  // A squared response, as a turn per second: a full stick turns as far each second at any frame
+  // rate, as much as it used to at 60 frames a second. Real time, as the mouse's movement is:
+  // the look itself slows with the time scale.
+  return input * std::fabs(input) * time().unscaledDeltaTime * 60;
 }
 
 Vec2 InputControl::applyDeadzone(Vec2 stick) const {
@@ -107,8 +109,10 @@ void InputControl::onUpdate() {
     }
   }
   moveInput = applyDeadzone(stick);
-  lookInput = applyDeadzone(
-      {AccelerateInput(in.axis("Joystick Look X")), AccelerateInput(in.axis("Joystick Look Y"))});
+  // The dead zone on the thumb's own travel, before the response curve and the frame's share of
+  // the second: all of the pad beyond the dead zone turns the view.
+  Vec2 look = applyDeadzone({in.axis("Joystick Look X"), in.axis("Joystick Look Y")});
+  lookInput = {AccelerateInput(look.x), AccelerateInput(look.y)};
   moveX = std::clamp(moveXButton + moveInput.x, -1.0f, 1.0f);
   moveY = std::clamp(moveYButton + moveInput.y, -1.0f, 1.0f);
   lookX = in.axis("Mouse X") + lookInput.x;
@@ -143,7 +147,11 @@ void InputControl::onUpdate() {
   mouseWheel = in.axis("Mouse Scroll Wheel");
   firePress = in.buttonDown("Fire");
   zoomPress = in.buttonDown("Zoom");
-  reloadPress = in.buttonDown("Reload");
+  // Melee and reload are read by the physics step, which a frame may not have: a press stays
+  // up until a step has seen it.
+  if (stepSeen_) meleePress = reloadPress = false;
+  stepSeen_ = false;
+  reloadPress = reloadPress || in.buttonDown("Reload");
   fireModePress = in.buttonDown("Fire Mode");
   jumpHold = in.button("Jump");
   jumpPress = in.buttonDown("Jump");
@@ -158,7 +166,7 @@ void InputControl::onUpdate() {
   toggleCameraHold = in.button("Toggle Camera");
   toggleCameraDown = in.buttonDown("Toggle Camera");
   grenadeHold = in.button("Throw Grenade");
-  meleePress = in.buttonDown("Melee Attack");
+  meleePress = meleePress || in.buttonDown("Melee Attack");
   flashlightPress = in.buttonDown("Toggle Flashlight");
   holsterPress = in.buttonDown("Holster Weapon");
   dropPress = in.buttonDown("Drop Weapon");
@@ -184,6 +192,10 @@ void InputControl::onUpdate() {
   rightHold = right;
   forwardHold = fwd;
   backHold = back;
+}
+
+void InputControl::onPhysicsStep() {
+  stepSeen_ = true;
 }
 
 // ---- SmoothMouseLook -------------------------------------------------------------------------

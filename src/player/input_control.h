@@ -87,6 +87,7 @@ class InputControl : public Component {
 
   void onCreate() override;
   void onUpdate() override;
+  void onPhysicsStep() override;
 
   float AccelerateInput(float input) const;
   // The radial dead zone of both sticks.
@@ -97,6 +98,7 @@ class InputControl : public Component {
 
  private:
   void clearPressesAndHolds();
+  bool stepSeen_ = false;  // a physics step ran since the presses were last read
 };
 
 class SmoothMouseLook : public Component {

@@ -8,6 +8,7 @@
 #include "engine/physics/physics_components.h"
 #include "player/aiming.h"
 #include "player/fps_player.h"
+#include "player/input_control.h"
 
 namespace wf {
 
@@ -47,6 +48,13 @@ void PlayerTestbed::placePlayerFar(float distance) {
   if (SceneObject* p = player.get()) {
     float y = p->transform().position().y;
     putAt(*p, {std::sqrt(std::max(0.0f, distance * distance - y * y)), y, 0});
+  }
+}
+
+void PlayerTestbed::turnPlayerTo(float yaw) {
+  if (auto* look = world().findComponent<SmoothMouseLook>()) {
+    look->rotationX = yaw;
+    look->playerMovedTime = static_cast<float>(time().time);  // no glide: the view is there
   }
 }
 

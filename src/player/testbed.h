@@ -11,8 +11,7 @@ class PlayerTestbed : public Component {
  public:
   WF_COMPONENT(PlayerTestbed);
   WF_FIELD(TemplateRef, playerRig);
-  // The shipped rig keeps bullet time off (its glide back to normal speed would undo the
-  // gameplay controller's slowed dialogs); the test level turns it on to try it.
+  // Whether the player on the test level may use bullet time.
   WF_FIELD(bool, allowBulletTime) = true;
   WF_STATE(ObjectHandle, player);
 
@@ -23,6 +22,9 @@ class PlayerTestbed : public Component {
   // Puts the player at rest this far from the origin along x (recentring checks).
   WF_OP(placePlayerFar);
   void placePlayerFar(float distance);
+  // Turns the player's view to that yaw in degrees (0 looks along +z).
+  WF_OP(turnPlayerTo);
+  void turnPlayerTo(float yaw);
   // The aiming mode (hold, toggle, both) the player's sights use from now on.
   WF_OP(setZoomMode);
   void setZoomMode(int mode);

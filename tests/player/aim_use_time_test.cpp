@@ -99,6 +99,27 @@ TEST(PlayerTime, BulletTimeGlidesToItsSpeedAndBackSnappingToOne) {
   EXPECT_EQ(back.field("Player", "FPSPlayer", "soundCount"), 2) << "enter and exit once each";
 }
 
+double sway(const GameRun& run, const char* field) {
+  return num(run, "CameraParent/Main Camera/WeaponPivot", "GunSway", field);
+}
+
+TEST(PlayerTime, TheWeaponSwaysAgainstATurnAndNotAtAllWhileTimeStandsStill) {
+  // Turning right at 4 degrees a frame: the weapon lags left, as far as the window lets it.
+  GameRun turning = play(1.5, {placeAt(0.5, "OpenGround"), axis(1.2, "Mouse X", 1, 0.3)});
+  EXPECT_NEAR(sway(turning, "localSide"), -sway(turning, "swingAmt"), 1e-6);
+  json offset = turning.field("CameraParent/Main Camera/WeaponPivot", "GunSway", "swayOffset");
+  EXPECT_LT(offset[0].get<double>(), 0) << offset;
+  // Paused, then turning: nothing moves and nothing turns into a non-number.
+  GameRun paused =
+      play(2, {placeAt(0.5, "OpenGround"), hold(1, "Pause", 0.05), axis(1.2, "Mouse X", 1, 0.3)});
+  EXPECT_EQ(paused.dump["timeScale"], 0.0);
+  EXPECT_EQ(sway(paused, "localSide"), 0);
+  EXPECT_EQ(sway(paused, "localRaise"), 0);
+  json pivot = position(paused, "CameraParent/Main Camera/WeaponPivot");
+  for (const json& v : pivot)
+    EXPECT_TRUE(v.is_number()) << pivot;
+}
+
 // The real game: menu, level 0, its objective dialog closed, then the player's end.
 GameRun gameplayUntil(double seconds, const json& extra) {
   json events = {{{"at", 2.2}, {"tap", "PlayButton"}},
@@ -116,6 +137,22 @@ GameRun gameplayUntil(double seconds, const json& extra) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
   return run;
 }
+// The real game for a number of frames: menu, level 0, then the extra events.
+GameRun gameplayFrames(int frames, const json& extra) {
+  json events = {{{"at", 2.2}, {"tap", "PlayButton"}}, {{"at", 2.4}, {"tap", "LevelButton0"}}};
+  for (const json& e : extra)
+    events.push_back(e);
+  TempDir data;
+  GameRun run = runGame(data.path(), {"--frames", std::to_string(frames)}, {{"events", events}});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  return run;
+}
+json onController(double at, const char* op) {
+  return {
+      {"at", at},
+      {"invoke",
+       {{"object", "GameplayController"}, {"component", "GameplayScript_Handler"}, {"op", op}}}};
+}
 json onPlayer(double at, const char* op, json arg = nullptr) {
   json inv = {{"object", "Player"}, {"component", "FPSPlayer"}, {"op", op}};
   if (!arg.is_null()) inv["arg"] = arg;
@@ -124,6 +161,25 @@ json onPlayer(double at, const char* op, json arg = nullptr) {
 bool active(const GameRun& run, const char* path) {
   const json* o = run.object(path);
   return o && (*o)["active"] == true;
+}
+
+TEST(PlayerInGameplay, TheGameplayScreensKeepTheirSlowMotionWithBulletTimeAllowed) {
+  // The objective dialog slows the world to 0.27, then all but freezes it; the complete screen
+  // ends at 0.01. The player (bullet time on) leaves those alone, and physics steps scale along.
+  GameRun reading = gameplayFrames(700, json::array());
+  GameRun frozen = gameplayFrames(900, json::array());
+  json complete =
+      json::array({onController(14.5, "OkB"), onController(15, "levelCompleteDialoug")});
+  GameRun done = gameplayFrames(1200, complete);
+  EXPECT_EQ(done.field("Player", "FPSPlayer", "allowBulletTime"), true);
+  struct Case {
+    const GameRun* run;
+    double scale;
+  } cases[] = {{&reading, 0.27}, {&frozen, 0.0001}, {&done, 0.01}};
+  for (const Case& c : cases) {
+    EXPECT_NEAR(c.run->dump["timeScale"].get<double>(), c.scale, c.scale * 1e-5);
+    EXPECT_NEAR(c.run->dump["fixedDeltaTime"].get<double>(), 0.02 * c.scale, c.scale * 1e-6);
+  }
 }
 
 TEST(PlayerInGameplay, TheMoveStickLightsTheArrowOfItsDirection) {
@@ -141,7 +197,7 @@ TEST(PlayerInGameplay, DeathByDamageFailsTheLevelOnce) {
   EXPECT_EQ(dead.field("Player", "FPSPlayer", "deathCount"), 1);
   EXPECT_TRUE(active(dead, "GameplayCanvas/FailedScreen"));
   EXPECT_EQ(dead.dump["timeScale"], 0.0);
-  EXPECT_EQ(dead.field("Player", "FPSPlayer", "allowBulletTime"), false) << "the shipped rig";
+  EXPECT_EQ(dead.field("Player", "FPSPlayer", "allowBulletTime"), true) << "the shipped rig";
 }
 
 TEST(PlayerInGameplay, RestartFadesToBlackThenShowsTheFailedScreen) {

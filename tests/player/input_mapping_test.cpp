@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "combat/npc_registry.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/desktop_bindings.h"
+#include "engine/physics/physics_components.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/input_script.h"
 #include "engine/ui/widgets.h"
-#include "player/desktop_controls.h"
 #include "player/camera_control.h"
+#include "player/desktop_controls.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
 #include "player/testbed.h"
@@ -188,6 +190,59 @@ TEST(UseRay, PicksUpOnlyWhatTheViewFaces) {
     ASSERT_TRUE(usable);
     EXPECT_EQ(usable->pickUps, c.pickUps);
   }
+}
+
+TEST(PlayerView, FollowsTheWalkEveryFrameWhileTheBodyKeepsItsSteps) {
+  // Walking at a steady pace at 60 frames a second over 50 physics steps: the view advances on
+  // every frame by about the same distance; the body's own position still moves in whole steps.
+  TestLevel level({placePlayer(0.5, "OpenGround"), {{"at", 1}, {"hold", "Forward"}, {"for", 3}}});
+  level.run(2);
+  SceneObject* view = level.world().findObject("CameraParent");
+  auto* player = level.find<FPSPlayer>();
+  ASSERT_TRUE(view && player);
+  std::vector<double> viewSteps, bodySteps;
+  double viewZ = view->transform().position().z, bodyZ = player->transform().position().z;
+  for (int i = 0; i < 30; ++i) {
+    level.run(1.0 / 60);
+    viewSteps.push_back(view->transform().position().z - viewZ);
+    bodySteps.push_back(player->transform().position().z - bodyZ);
+    viewZ = view->transform().position().z;
+    bodyZ = player->transform().position().z;
+  }
+  double perFrame = 4.0 / 60;  // the walk speed
+  for (double d : viewSteps)
+    EXPECT_NEAR(d, perFrame, perFrame * 0.25);
+  int still = 0;
+  for (double d : bodySteps)
+    still += std::fabs(d) < 1e-6;
+  EXPECT_EQ(still, 5) << "one frame in six has no step";
+}
+
+TEST(Crosshair, TheViewComingOntoFleshIsLoggedOnce) {
+  // Standing on the flesh patch looking down at it for half a second, then away at the sky.
+  TestLevel level(Json::array());
+  level.run(0.7);
+  auto* look = level.find<SmoothMouseLook>();
+  auto* player = level.find<FPSPlayer>();
+  auto* body = player ? player->getComponent<Rigidbody>() : nullptr;
+  ASSERT_TRUE(look && body);
+  auto count = [](const char* text) {
+    int n = 0;
+    for (const log::Line& l : log::lines())
+      n += l.text == text;
+    return n;
+  };
+  int touches = count("Flesh touch"), firsts = count("Flesh1 touch");
+  body->movePosition({2, 1.1f, -20});
+  player->transform().setPosition({2, 1.1f, -20});
+  look->rotationY = -80;
+  level.run(0.5);
+  EXPECT_TRUE(player->hitMarkerState);
+  EXPECT_EQ(count("Flesh touch") - touches, 1);
+  EXPECT_EQ(count("Flesh1 touch") - firsts, 1);
+  look->rotationY = 0;
+  level.run(0.3);
+  EXPECT_FALSE(player->hitMarkerState);
 }
 
 TEST(Crosshair, TheHitMarkerIsSeeThroughAndHiddenWithTheCrosshairOff) {

@@ -134,5 +134,89 @@ TEST(PlayerMoves, NothingMovesWhileTimeStandsStill) {
   EXPECT_NEAR(position(run)[2].get<double>(), 0, 1e-3);
 }
 
+double yaw(const GameRun& run) {
+  return num(run, "CameraParent", "SmoothMouseLook", "rotationX");
+}
+
+TEST(PlayerLooks, TheTouchLookTurnsAsFarEachSecondAtAnyFrameRate) {
+  // A full look stick for one second turns 240 degrees; a stick at 0.4, once inside the dead
+  // pad, turns too, the same at every rate.
+  for (int fps : {30, 60, 120, 144}) {
+    SCOPED_TRACE(std::to_string(fps) + " fps");
+    double still = yaw(play(2.5, {placeAt(0.5, "OpenGround")}, fps));
+    double full =
+        yaw(play(2.5, {placeAt(0.5, "OpenGround"), axis(1, "Joystick Look X", 1, 1)}, fps));
+    EXPECT_NEAR(full - still, 240, 240 * 0.02);
+    double light =
+        yaw(play(2.5, {placeAt(0.5, "OpenGround"), axis(1, "Joystick Look X", 0.4, 1)}, fps));
+    // past the 0.2 dead zone: 0.25 of the travel, squared
+    EXPECT_NEAR(light - still, 240 * 0.0625, 240 * 0.0625 * 0.02);
+  }
+}
+
+TEST(PlayerMoves, AOneFramePressReachesTheStepAtAHighFrameRate) {
+  // At 144 frames a second most frames have no physics step; a melee press on any of them still
+  // ends the sprint, and is gone once a step has seen it.
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE("pressed on frame " + std::to_string(288 + k));
+    json events = {placeAt(0.5, "OpenGround"),
+                   hold(1, "Forward", 2),
+                   hold(1.2, "Sprint", 0.05),
+                   {{"frame", 288 + k}, {"hold", "Melee Attack"}, {"for", 0.001}}};
+    GameRun sprinting = play(1.9, events, 144);
+    EXPECT_TRUE(walkerFlag(sprinting, "sprintActive")) << "sprinting before the press";
+    GameRun run = play(2.2, events, 144);
+    EXPECT_FALSE(walkerFlag(run, "sprintActive"));
+    EXPECT_EQ(run.field("Player", "InputControl", "meleePress"), false);
+  }
+}
+
+TEST(PlayerMoves, WalkingIntoAWallAtAnAngleSlidesAlongIt) {
+  // Down the narrow corridor with the view turned toward one wall or the other: the walk slides
+  // along the wall at the speed left after the wall takes its share.
+  struct Case {
+    float yaw;
+  } cases[] = {{0}, {20}, {-20}, {45}, {-45}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("yaw " + std::to_string(c.yaw));
+    GameRun run = play(
+        3, {placeAt(0.5, "Corridor"), testbed(0.6, "turnPlayerTo", c.yaw), hold(1, "Forward", 2)});
+    json p = position(run);
+    double along = p[2].get<double>() - 2.5;
+    double expected = 4 * 2 * std::cos(c.yaw * 3.14159265 / 180);
+    EXPECT_GT(along, expected * 0.8);
+    EXPECT_NEAR(p[0].get<double>(), 60, 0.5) << "still inside the corridor";
+  }
+}
+
+double eyeAbove(const GameRun& run) {
+  const json* cam = run.object("CameraParent");
+  return cam ? (*cam)["position"][1].get<double>() - position(run)[1].get<double>() : NAN;
+}
+
+TEST(PlayerMoves, TheCrouchedEyeStaysInsideTheCrouchedCapsule) {
+  GameRun run = play(3, {placeAt(0.5, "OpenGround"), hold(1, "Crouch", 0.05)});
+  ASSERT_TRUE(walkerFlag(run, "crouched"));
+  json capsule = run.field("Player", "CapsuleCollider", "center");
+  double height = num(run, "Player", "CapsuleCollider", "height");
+  double top = capsule[1].get<double>() + height / 2;
+  EXPECT_NEAR(height, 1.25, 1e-3);
+  EXPECT_LT(eyeAbove(run), top - 0.05) << "more than the near plane below the top";
+  EXPECT_GT(eyeAbove(run), top - 0.3);
+}
+
+TEST(PlayerMoves, TheRiseMarkersWaitForTheCameraToComeUp) {
+  // Prone, then up: the markers come back only once the camera itself is high enough.
+  json events = {placeAt(0.5, "OpenGround"), hold(1, "Prone", 0.05), hold(2.5, "Prone", 0.05)};
+  GameRun rising = play(2.6, events);
+  ASSERT_FALSE(walkerFlag(rising, "prone"));
+  EXPECT_LT(eyeAbove(rising), 0.95 * 0.89);
+  EXPECT_FALSE(walkerFlag(rising, "proneRisen"));
+  GameRun up = play(4, events);
+  EXPECT_NEAR(eyeAbove(up), 0.89, 0.01);
+  EXPECT_TRUE(walkerFlag(up, "proneRisen"));
+  EXPECT_TRUE(walkerFlag(up, "crouchRisen"));
+}
+
 }  // namespace
 }  // namespace wf::test

@@ -24,12 +24,13 @@ inline json placeAt(double at, const char* spot) {
   return testbed(at, "placePlayerAt", spot);
 }
 
-inline GameRun play(double seconds, json events) {
+// The test level for that many seconds at a fixed frame rate.
+inline GameRun play(double seconds, json events, int fps = 60) {
   TempDir data;
   std::string content = std::string(WF_SOURCE_DIR) + "/content/testbed.json";
   GameRun run = runGame(data.path(),
-                        {"--frames", std::to_string(static_cast<int>(std::lround(seconds * 60))),
-                         "--content", content},
+                        {"--frames", std::to_string(static_cast<int>(std::lround(seconds * fps))),
+                         "--fps", std::to_string(fps), "--content", content},
                         {{"events", events}});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   return run;

@@ -1,6 +1,8 @@
 // Damage, healing and death on a small rig: the player, a camera and a weapon, no scene file.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <vector>
 
 #include "combat/weapons.h"
@@ -164,6 +166,29 @@ TEST_F(Rig, ExactlyOneHitPointIsAlive) {
   EXPECT_TRUE(player->alive());
   player->HealPlayer(2, false);
   EXPECT_FLOAT_EQ(player->hitPoints, 3);
+}
+
+TEST_F(Rig, TheOneListDamageFormDamagesAsTheThreeArgumentForm) {
+  // damage, attacker, melee; entries of the wrong kind count as nothing
+  struct Case {
+    std::array<Value, 3> list;
+    float hitPointsAfter;
+  } cases[] = {{{20.0f, ObjectHandle{}, false}, 80},
+               {{15, Value{}, Value{}}, 85},
+               {{std::string("much"), Value{}, true}, 100}};
+  for (const Case& c : cases) {
+    player->hitPoints = 100;
+    player->timeLastDamaged = 0;
+    player->ApplyDamageEmerald(c.list);
+    EXPECT_FLOAT_EQ(player->hitPoints, c.hitPointsAfter);
+  }
+  // with an attacker, as a melee hit: the same as the three-argument form gives
+  player->hitPoints = 100;
+  player->ApplyDamage(40, attacker, true);
+  float direct = player->hitPoints;
+  player->hitPoints = 100;
+  player->ApplyDamageEmerald({40.0f, attacker->handle(), true});
+  EXPECT_FLOAT_EQ(player->hitPoints, direct);
 }
 
 TEST(InputMapping, DeadZoneAndClamp) {

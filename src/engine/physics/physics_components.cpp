@@ -1,5 +1,6 @@
 #include "engine/physics/physics_components.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fstream>
@@ -137,6 +138,27 @@ Vec3 Rigidbody::position() const {
 Quat Rigidbody::rotation() const {
   PhysicsServer* p = server();
   return p && p->isValid(body_) ? p->bodyPose(body_).rotation : transform().rotation();
+}
+
+namespace {
+
+// How far the frame is from the last step toward the next one.
+float stepFraction() {
+  const Time& t = time();
+  if (t.fixedDeltaTime <= 0) return 1;
+  return std::clamp(static_cast<float>(t.physicsAccumulator / t.fixedDeltaTime), 0.0f, 1.0f);
+}
+
+}  // namespace
+
+Vec3 Rigidbody::renderPosition() const {
+  if (!interpolate || !hasPoses_) return transform().position();
+  return lerp(previousPose_.position, currentPose_.position, stepFraction());
+}
+
+Quat Rigidbody::renderRotation() const {
+  if (!interpolate || !hasPoses_) return transform().rotation();
+  return slerp(previousPose_.rotation, currentPose_.rotation, stepFraction());
 }
 
 void Rigidbody::movePosition(Vec3 target) {

@@ -67,6 +67,9 @@ class Rigidbody : public Component {
   WF_FIELD(bool, useCustomCenterOfMass) = false;
   WF_FIELD(Vec3, centerOfMass);  // local to the object, when useCustomCenterOfMass
   // run-time state (dumped)
+  // Drawn between its last two physics states rather than at the last one, so it moves smoothly
+  // when frames and physics steps do not line up. Game code still sees the last state.
+  WF_FIELD(bool, interpolate) = false;
   WF_STATE_AS("velocity", Vec3, currentVelocity);
   WF_STATE(bool, sleeping) = false;
 
@@ -123,6 +126,10 @@ class Rigidbody : public Component {
   bool isSleeping() const;
 
   BodyId serverBody() const { return body_; }
+  // Where the body is drawn this frame: between the last two steps' poses while it interpolates,
+  // else the object's own pose.
+  Vec3 renderPosition() const;
+  Quat renderRotation() const;
 
  private:
   friend class PhysicsSystem;
@@ -136,6 +143,8 @@ class Rigidbody : public Component {
   bool pushedCustomCom_ = false;
   Vec3 pushedCom_;
   std::uint64_t syncedVersion_ = 0;
+  Pose previousPose_, currentPose_;  // the last two steps' poses, while it interpolates
+  bool hasPoses_ = false;
 };
 
 // ---- Collider: the shape of an object for contacts, triggers and queries --------------------

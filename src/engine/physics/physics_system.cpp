@@ -457,6 +457,8 @@ void PhysicsSystem::presync() {
       Pose p = worldPose(rb->transform());
       if (p.isFinite()) {
         server_->setBodyPose(rb->body_, p);
+        // Moved by the game: drawn there at once, not slid to.
+        rb->previousPose_ = rb->currentPose_ = p;
       } else {
         refuse(*rb, "the object's position or rotation is not finite");
       }
@@ -483,6 +485,7 @@ void PhysicsSystem::presync() {
 }
 
 void PhysicsSystem::postsync() {
+  interpolating_ = 0;
   for (std::size_t i = 0; i < impl_->bodies.size(); ++i) {
     Rigidbody* rb = known(*world_, impl_->bodies[i]);
     if (!rb || !server_->isValid(rb->body_)) continue;
@@ -492,10 +495,19 @@ void PhysicsSystem::postsync() {
       continue;
     }
     rb->currentVelocity = server_->velocity(rb->body_);
-    if (rb->sleeping && rb->syncedVersion_ == chainVersion(rb->object())) continue;
+    if (rb->sleeping && rb->syncedVersion_ == chainVersion(rb->object())) {
+      rb->previousPose_ = rb->currentPose_;
+      continue;
+    }
     Pose p = server_->bodyPose(rb->body_);
     rb->transform().setPositionAndRotation(p.position, p.rotation);
     rb->syncedVersion_ = chainVersion(rb->object());
+    if (rb->interpolate) {
+      ++interpolating_;
+      rb->previousPose_ = rb->hasPoses_ ? rb->currentPose_ : p;
+      rb->currentPose_ = p;
+      rb->hasPoses_ = true;
+    }
   }
 }
 
@@ -656,7 +668,12 @@ void PhysicsSystem::shiftOrigin(Vec3 offset, uint32_t skipLayers) {
   for (const Handle<Rigidbody>& h : impl_->bodies) {
     Rigidbody* rb = h.get();
     if (!rb || !server_->isValid(rb->body_)) continue;
-    if (underSkipped(rb->object())) server_->teleportBody(rb->body_, worldPose(rb->transform()));
+    if (underSkipped(rb->object())) {
+      server_->teleportBody(rb->body_, worldPose(rb->transform()));
+    } else {
+      rb->previousPose_.position = rb->previousPose_.position + offset;
+      rb->currentPose_.position = rb->currentPose_.position + offset;
+    }
     rb->syncedVersion_ = chainVersion(rb->object());
   }
   for (const Handle<Collider>& h : impl_->colliders) {

@@ -34,6 +34,8 @@ class PhysicsSystem final : public EngineSystem {
   static PhysicsSystem* current();
 
   PhysicsServer& server() { return *server_; }
+  // Bodies drawn between their last two steps, as of the last step (none: nothing to look up).
+  int interpolatingBodies() const { return interpolating_; }
   World& world() { return *world_; }
   // Where terrain files are read from: the engine's content folder (or the working folder).
   std::filesystem::path contentRoot() const;
@@ -77,6 +79,7 @@ class PhysicsSystem final : public EngineSystem {
   void jointRemoved(CharacterJoint& joint);
 
  private:
+  int interpolating_ = 0;
   struct Impl;
   void presync();
   void postsync();

@@ -1,4 +1,5 @@
 #include "engine/render/renderer.h"
+#include "engine/physics/rendered_pose.h"
 
 #include <algorithm>
 #include <map>
@@ -387,7 +388,8 @@ void Renderer::Impl::addMeshRenderer(MeshRenderer& mr) {
   SceneObject& obj = mr.object();
   Transform& t = obj.transform();
   Vec3 scale = t.lossyScale();
-  Mat4 model = Mat4::trs(t.position(), t.rotation(), scale);
+  Pose drawn = renderedPose(t);
+  Mat4 model = Mat4::trs(drawn.position, drawn.rotation, scale);
   float maxScale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
   auto add = [&](const GpuMesh* m, const Material& mat, GLuint tex, AlphaMode mode, float cutoff,
                  bool doubleSided, bool worldUv) {
@@ -436,7 +438,8 @@ void Renderer::Impl::addSkinnedRenderer(SkinnedMeshRenderer& sr) {
   SceneObject& obj = sr.object();
   Transform& t = obj.transform();
   Vec3 scale = t.lossyScale();
-  Mat4 model = Mat4::trs(t.position(), t.rotation(), scale);
+  Pose drawn = renderedPose(t);
+  Mat4 model = Mat4::trs(drawn.position, drawn.rotation, scale);
   float maxScale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
   // The palette as three rows a joint; joints it lacks (before the first refresh) stay put.
   const auto& palette = sr.jointPalette();
