@@ -24,7 +24,7 @@ void registerPlayerComponents() {
               PlayerCharacter, WaterZone, MovingPlatform, MovingElevator, InputControl,
               SmoothMouseLook, FPSRigidBodyWalker, WorldRecenter, FPSPlayer, HealthText, HungerText,
               ThirstText, AmmoText, HelpText, PainFade, LevelLoadFade, PlayerSpawn, PlayerTestbed,
-              TestbedUsable>();
+              TestbedUsable, TestbedTarget>();
 }
 
 }  // namespace wf
