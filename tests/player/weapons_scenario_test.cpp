@@ -1,0 +1,193 @@
+// The player's weapons on the test level: fire modes and their shot counts, hits on the range,
+// the magazine and its reload, switching slots.
+#include "player/testbed_run.h"
+
+namespace wf::test {
+namespace {
+
+constexpr const char* kWeapons = "CameraParent/Main Camera/Weapons";
+constexpr const char* kRifle = "CameraParent/Main Camera/Weapons/Rifle";
+constexpr const char* kPistol = "CameraParent/Main Camera/Weapons/Pistol";
+
+json press(double at, const char* control) {
+  return hold(at, control, 0.05);
+}
+double weapon(const GameRun& run, const char* path, const char* field) {
+  return num(run, path, "WeaponBehavior", field);
+}
+double inventory(const GameRun& run, const char* field) {
+  return num(run, kWeapons, "PlayerWeapons", field);
+}
+bool active(const GameRun& run, const char* path) {
+  const json* o = run.object(path);
+  return o && (*o)["activeInHierarchy"] == true;
+}
+
+TEST(PlayerWeapons, FireModesTakeTheirShotCounts) {
+  struct C {
+    const char* name;
+    const char* path;
+    json events;
+    int minShots, maxShots;
+  };
+  // The rifle starts raised in automatic; the pistol is semi-automatic. Input counts after 2 s.
+  C cases[] = {
+      {"automatic: a 1 s hold at 0.1 s per shot", kRifle, {hold(3, "Fire", 1.0)}, 10, 11},
+      {"automatic: a 2 s hold", kRifle, {hold(3, "Fire", 2.0)}, 20, 21},
+      {"semi-automatic: one shot per press, however long the hold",
+       kPistol,
+       {press(2.5, "Select Weapon 1"), press(4, "Fire"), hold(4.5, "Fire", 1.0),
+        press(5.8, "Fire")},
+       3,
+       3},
+      {"the rifle's first mode press gives semi-automatic",
+       kRifle,
+       {press(2.5, "Fire Mode"), hold(3, "Fire", 1.0), press(4.3, "Fire")},
+       2,
+       2},
+      {"the second press gives bursts of three",
+       kRifle,
+       {press(2.5, "Fire Mode"), press(2.7, "Fire Mode"), hold(3, "Fire", 1.0),
+        hold(4.3, "Fire", 0.1)},
+       6,
+       6},
+  };
+  for (const C& c : cases) {
+    GameRun run = play(7, c.events);
+    double shots = weapon(run, c.path, "shotsFired");
+    EXPECT_GE(shots, c.minShots) << c.name;
+    EXPECT_LE(shots, c.maxShots) << c.name;
+    EXPECT_EQ(weapon(run, c.path, "bulletsLeft"), weapon(run, c.path, "bulletsPerClip") - shots)
+        << c.name << ": every shot takes one cartridge from the magazine";
+  }
+}
+
+TEST(PlayerWeapons, TheModeButtonCyclesSemiBurstAutomatic) {
+  GameRun semi = play(3.5, {press(2.5, "Fire Mode")});
+  EXPECT_EQ(semi.field(kRifle, "WeaponBehavior", "semiAuto"), true);
+  GameRun burst = play(3.5, {press(2.5, "Fire Mode"), press(2.8, "Fire Mode")});
+  EXPECT_EQ(burst.field(kRifle, "WeaponBehavior", "burstFire"), true);
+  EXPECT_EQ(burst.field(kRifle, "WeaponBehavior", "semiAuto"), false);
+  GameRun back =
+      play(3.5, {press(2.5, "Fire Mode"), press(2.8, "Fire Mode"), press(3.1, "Fire Mode")});
+  EXPECT_EQ(back.field(kRifle, "WeaponBehavior", "burstFire"), false);
+  EXPECT_EQ(back.field(kRifle, "WeaponBehavior", "semiAuto"), false);
+}
+
+TEST(PlayerWeapons, ARayHitsTheBoxInFrontPushesItAndDamagesItByName) {
+  GameRun still = play(4, {placeAt(0.5, "Range")});
+  json rest = position(still, "Target Box");
+  GameRun run = play(4, {placeAt(0.5, "Range"), hold(3, "Fire", 0.05)});
+  EXPECT_EQ(weapon(run, kRifle, "shotsFired"), 1);
+  EXPECT_EQ(run.field(kRifle, "WeaponBehavior", "lastHitName"), "Target Box");
+  EXPECT_EQ(num(run, "Target Box", "TestbedTarget", "hits"), 1);
+  EXPECT_NEAR(num(run, "Target Box", "TestbedTarget", "damageTaken"), 27, 1e-6);
+  // Shot along +z from 8 m away: the box is thrown back, away from the player.
+  json moved = position(run, "Target Box");
+  EXPECT_GT(moved[2].get<double>() - rest[2].get<double>(), 0.3);
+  EXPECT_GT(player(run, "hitTime"), 2.9) << "the hit reaches the player's hit marker";
+}
+
+TEST(PlayerWeapons, TheMagazineEmptiesAndReloadsFromTheReserve) {
+  struct C {
+    const char* name;
+    double seconds;
+    json events;
+    int left, reserve;
+    bool reloading;
+    const char* readout;
+  };
+  C cases[] = {
+      {"30 shots empty the magazine and it reloads itself",
+       9,
+       {hold(3, "Fire", 4.0)},
+       30,
+       170,
+       false,
+       "Ammo : 30 / 170"},
+      {"a reload press tops the magazine up",
+       7,
+       {hold(3, "Fire", 0.45), press(4, "Reload")},
+       30,
+       195,
+       false,
+       "Ammo : 30 / 195"},
+      {"nothing moves until the reload time has passed",
+       5,
+       {hold(3, "Fire", 0.45), press(4, "Reload")},
+       25,
+       200,
+       true,
+       "Ammo : 25 / 200"},
+      {"a full magazine does not reload",
+       5,
+       {press(4, "Reload")},
+       30,
+       200,
+       false,
+       "Ammo : 30 / 200"},
+  };
+  for (const C& c : cases) {
+    GameRun run = play(c.seconds, c.events);
+    EXPECT_EQ(weapon(run, kRifle, "bulletsLeft"), c.left) << c.name;
+    EXPECT_EQ(weapon(run, kRifle, "ammo"), c.reserve) << c.name;
+    EXPECT_EQ(run.field("Player", "Ironsights", "reloading"), c.reloading) << c.name;
+    EXPECT_EQ(run.field("HUD/Ammo", "Text", "text"), c.readout) << c.name;
+  }
+}
+
+TEST(PlayerWeapons, SelectControlsSwitchSlotsAfterTheLoweringTime) {
+  struct C {
+    const char* name;
+    json events;
+    int slot;
+    const char* shown;
+  };
+  C cases[] = {
+      {"the level starts on the rifle", json::array(), 7, kRifle},
+      {"key 1 raises the pistol", {press(3, "Select Weapon 1")}, 1, kPistol},
+      {"a slot not carried is refused", {press(3, "Select Weapon 3")}, 7, kRifle},
+      {"next from the last slot wraps round to the pistol",
+       {press(3, "Select Next Weapon")},
+       1,
+       kPistol},
+      {"previous from the pistol wraps round to the rifle",
+       {press(3, "Select Weapon 1"), press(4.5, "Select Previous Weapon")},
+       7,
+       kRifle},
+      {"holster puts the weapon away",
+       {press(3, "Holster Weapon")},
+       0,
+       "CameraParent/Main Camera/Weapons/Unarmed"},
+  };
+  for (const C& c : cases) {
+    GameRun run = play(6, c.events);
+    EXPECT_EQ(inventory(run, "currentWeapon"), c.slot) << c.name;
+    EXPECT_TRUE(active(run, c.shown)) << c.name;
+    int shownSlots = 0;
+    for (const char* path : {kRifle, kPistol, "CameraParent/Main Camera/Weapons/Unarmed"})
+      shownSlots += active(run, path);
+    EXPECT_EQ(shownSlots, 1) << c.name << ": one slot is raised at a time";
+  }
+  // Within the switch the old weapon is still held and further presses are ignored.
+  GameRun mid = play(3.1, {press(3, "Select Weapon 1")});
+  EXPECT_EQ(inventory(mid, "currentWeapon"), 7);
+  EXPECT_EQ(mid.field(kWeapons, "PlayerWeapons", "switching"), true);
+  GameRun ignored = play(6, {press(3, "Select Weapon 1"), press(3.5, "Holster Weapon")});
+  EXPECT_EQ(inventory(ignored, "currentWeapon"), 1);
+}
+
+TEST(PlayerWeapons, GiveAllWeaponsAndAmmoRecountsTheTotal) {
+  json give = {
+      {"at", 3},
+      {"invoke",
+       {{"object", kWeapons}, {"component", "PlayerWeapons"}, {"op", "GiveAllWeaponsAndAmmo"}}}};
+  GameRun before = play(3.5, json::array());
+  EXPECT_EQ(inventory(before, "totalWeapons"), 1) << "the rifle; the backup pistol never counts";
+  GameRun run = play(3.5, {give});
+  EXPECT_EQ(inventory(run, "totalWeapons"), 6) << "slots 2 to 7";
+  EXPECT_EQ(weapon(run, kRifle, "ammo"), weapon(run, kRifle, "maxAmmo"));
+}
+
+}  // namespace
+}  // namespace wf::test
