@@ -6,12 +6,15 @@
 #include "engine/animation/animator_component.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/core/world.h"
 #include "engine/physics/physics_components.h"
+#include "engine/prefs/active_prefs.h"
 #include "player/aiming.h"
 #include "player/fps_player.h"
 #include "player/fps_walker.h"
 #include "player/input_control.h"
 #include "player/player_hud.h"
+#include "progress/pref_keys.h"
 
 namespace wf {
 
@@ -30,6 +33,24 @@ float gameNow() {
 float sinceLoad() {
   return static_cast<float>(time().timeSinceLevelLoad());
 }
+
+// The upgradeable guns: their slot, their number in the store's keys and the sight depth they
+// have before any purchase.
+struct UpgradeableGun {
+  int slot;
+  int gun;
+  float sightDefault;
+};
+constexpr UpgradeableGun kUpgradeableGuns[] = {{7, 0, -0.04f}, {15, 1, -0.046f}, {14, 2, -0.02f}};
+
+// Levels that hand a gun a smaller reserve than the store gives: the marker's tag and the slot.
+struct ReserveOverride {
+  const char* levelTag;
+  int slot;
+  int ammo;
+};
+constexpr ReserveOverride kReserveOverrides[] = {
+    {"Level2", 14, 60}, {"Level5", 7, 20}, {"Level6", 15, 30}};
 
 // Layers whose objects take the damage operation, and whether a hit there shows the hit marker.
 constexpr int kCharacterLayer = 13;
@@ -76,6 +97,22 @@ void WeaponBehavior::onCreate() {
   ammo = std::clamp(ammo, 0, maxAmmo);
   bulletsToReload = std::clamp(bulletsToReload, 0, bulletsPerClip);
   firingPauseMinimumTime = fireRate;
+}
+
+void WeaponBehavior::applyUpgrades() {
+  // After the clamps: a bought reserve may exceed the cap.
+  const PrefStore& store = prefs();
+  for (const UpgradeableGun& g : kUpgradeableGuns) {
+    if (weaponNumber != g.slot) continue;
+    ammo = store.getInt(pref_keys::kBuyAmmoGun[g.gun], 200);
+    range = static_cast<float>(store.getInt(pref_keys::kBuyBarrelGun[g.gun], 100));
+    damage = store.getInt(pref_keys::kBuyMuzzleGun[g.gun], 27);
+    zoomZPosition = store.getFloat(pref_keys::kBuySightGun[g.gun], g.sightDefault);
+  }
+  if (weaponNumber == 6) ammo = 30;
+  for (const ReserveOverride& o : kReserveOverrides) {
+    if (weaponNumber == o.slot && world().findWithTag(o.levelTag)) ammo = o.ammo;
+  }
 }
 
 Animator* WeaponBehavior::animator() const {
@@ -458,7 +495,10 @@ void PlayerWeapons::onStart() {
     weaponBehaviors.push_back(Handle<WeaponBehavior>(*w));
   // Slot numbers are the list positions.
   for (int i = 0; i <= lastSlot(); ++i) {
-    if (WeaponBehavior* w = slot(i)) w->weaponNumber = i;
+    if (WeaponBehavior* w = slot(i)) {
+      w->weaponNumber = i;
+      w->applyUpgrades();
+    }
   }
   if (WeaponBehavior* backup = slot(backupWeapon)) {
     backup->droppable = false;

@@ -154,6 +154,9 @@ class WeaponBehavior : public Component {
   bool reloading() const;
   // Stops a reload under way without moving any cartridge.
   void stopReload();
+  // The gun store's upgrades and the levels' reserve overrides, by slot number; run once the
+  // slot knows its number at level start.
+  void applyUpgrades();
   // The slot's model animator, if it has one.
   Animator* animator() const;
 

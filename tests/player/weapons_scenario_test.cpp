@@ -1,5 +1,6 @@
 // The player's weapons on the test level: fire modes and their shot counts, hits on the range,
 // the magazine and its reload, switching slots.
+#include "engine/prefs/sqlite_pref_store.h"
 #include "player/testbed_run.h"
 
 namespace wf::test {
@@ -187,6 +188,36 @@ TEST(PlayerWeapons, GiveAllWeaponsAndAmmoRecountsTheTotal) {
   GameRun run = play(3.5, {give});
   EXPECT_EQ(inventory(run, "totalWeapons"), 6) << "slots 2 to 7";
   EXPECT_EQ(weapon(run, kRifle, "ammo"), weapon(run, kRifle, "maxAmmo"));
+}
+
+TEST(PlayerWeapons, TheRifleTakesItsUpgradesFromTheSavedKeysAtLevelStart) {
+  struct C {
+    const char* name;
+    bool seeded;
+    double ammo, range, damage, sight;
+  };
+  // A bought reserve may exceed the rifle's cap of 400.
+  for (C c : {C{"never upgraded", false, 200, 100, 27, -0.04},
+              C{"every upgrade bought", true, 500, 150, 35, -0.055}}) {
+    TempDir data;
+    if (c.seeded) {
+      auto store = SqlitePrefStore::open(data.path(), {});
+      ASSERT_TRUE(store);
+      store->setInt("BuyAmmoGun1", 500);
+      store->setInt("BuyBarrelGun1", 150);
+      store->setInt("BuyMuzzleGun1", 35);
+      store->setFloat("BuySightGun1", -0.055f);
+    }
+    std::string content = std::string(WF_SOURCE_DIR) + "/content/testbed.json";
+    GameRun run = runGame(data.path(), {"--frames", "240", "--content", content},
+                          {{"events", {placeAt(0.5, "Range"), hold(3, "Fire", 0.05)}}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(weapon(run, kRifle, "ammo"), c.ammo) << c.name;
+    EXPECT_EQ(weapon(run, kRifle, "range"), c.range) << c.name;
+    EXPECT_EQ(weapon(run, kRifle, "damage"), c.damage) << c.name;
+    EXPECT_NEAR(weapon(run, kRifle, "zoomZPosition"), c.sight, 1e-6) << c.name;
+    EXPECT_EQ(num(run, "Target Box", "TestbedTarget", "damageTaken"), c.damage) << c.name;
+  }
 }
 
 }  // namespace
