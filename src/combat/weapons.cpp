@@ -97,6 +97,7 @@ void WeaponBehavior::onCreate() {
   ammo = std::clamp(ammo, 0, maxAmmo);
   bulletsToReload = std::clamp(bulletsToReload, 0, bulletsPerClip);
   firingPauseMinimumTime = fireRate;
+  recoveryTimeAmt = PistolSprintAnim ? 0.2f : 0.4f;
 }
 
 void WeaponBehavior::applyUpgrades() {
@@ -190,16 +191,8 @@ Routine WeaponBehavior::reloadRoutine() {
   burstShotsFired = 0;
   co_await waitSeconds(reloadTime);
   // The whole magazine at once, as much of it as the reserve holds.
-  bulletsNeeded = bulletsPerClip - bulletsLeft;
   if (Ironsights* s = sights_.get()) s->reloading = false;
-  if (ammo >= bulletsNeeded) {
-    ammo -= bulletsNeeded;
-    bulletsLeft = bulletsPerClip;
-  } else {
-    bulletsLeft += ammo;
-    ammo = 0;
-  }
-  reloadEndTime = now();
+  transferMagazine();
 }
 
 void WeaponBehavior::showAmmo() {
@@ -223,9 +216,7 @@ void WeaponBehavior::onUpdate() {
   FPSPlayer* p = player_.get();
   bool alive = !p || p->hitPoints >= 1;
   lastReload = t < reloadLastStartTime + reloadLastTime;
-  // Ready unless the walker hides the weapon.
-  FPSRigidBodyWalker* walker = walker_.get();
-  canShoot = !(walker && walker->hideWeapon);
+  stepPose();
   if (alive && haveWeapon && !unarmed) stepReloadStart();
   if (timeScale() > 0 && alive && haveWeapon && !unarmed) {
     stepFireMode();
@@ -241,6 +232,72 @@ void WeaponBehavior::onLateUpdate() {
   float ease = 1 - std::exp(-12 * deltaTime());
   modelKick = modelKick * (1 - ease);
   transform().setLocalRotation(Quat::euler(modelKick));
+}
+
+void WeaponBehavior::stepPose() {
+  FPSRigidBodyWalker* walker = walker_.get();
+  if (!walker) {
+    canShoot = true;
+    return;
+  }
+  if (walker->hideWeapon) {
+    canShoot = false;
+    return;
+  }
+  FPSPlayer* p = player_.get();
+  InputControl* in = input_.get();
+  bool aimingGun = p && p->zoomed && !isMelee();
+  bool moving = walker->inputX != 0 || walker->inputY != 0;
+  bool sprintPose =
+      walker->sprintActive && !walker->crouched && !aimingGun && !(in && in->fireHold) && moving;
+  float t = now();
+  if (sprintPose) {
+    if (!sprinting_) {
+      sprinting_ = true;
+      trigger("Sprinting");
+      if (PlayerWeapons* inv = inventory_.get()) inv->sprintSwitchTime = t;
+    }
+    // Sprinting off breaks a reload: lost early, completed once past half-way.
+    if (reloading()) cancelReload();
+    sprintState = false;
+    canShoot = false;
+  } else {
+    if (sprinting_) {
+      sprinting_ = false;
+      trigger("SprintingReverse");
+      if (PlayerWeapons* inv = inventory_.get()) inv->sprintSwitchTime = t;
+      sprintState = true;
+      recoveryTime = t;
+    }
+    canShoot = true;
+    sprintReloadState = false;
+  }
+}
+
+void WeaponBehavior::cancelReload() {
+  if (!reloading()) return;
+  bool pastHalf = now() - reloadStartTime >= reloadTime * 0.5f;
+  stopRoutine("Reload");
+  if (Ironsights* s = sights_.get()) s->reloading = false;
+  if (pastHalf && !sprintReloadState) {
+    // Past half-way the magazine was as good as in: finish the transfer at once.
+    transferMagazine();
+    sprintReloadState = true;
+  } else {
+    trigger("Neutral");
+  }
+}
+
+void WeaponBehavior::transferMagazine() {
+  bulletsNeeded = bulletsPerClip - bulletsLeft;
+  if (ammo >= bulletsNeeded) {
+    ammo -= bulletsNeeded;
+    bulletsLeft = bulletsPerClip;
+  } else {
+    bulletsLeft += ammo;
+    ammo = 0;
+  }
+  reloadEndTime = now();
 }
 
 void WeaponBehavior::stepReloadStart() {
@@ -336,8 +393,9 @@ bool WeaponBehavior::Fire() {
   if (reloading()) return false;
   PlayerWeapons* inv = inventory_.get();
   if (!canShoot || (inv && inv->switching)) return false;
-  // 7. raised long enough
+  // 6.-7. recovered from the sprint pose and raised long enough
   float t = now();
+  if (t < recoveryTime + recoveryTimeAmt) return false;
   if (t <= startTime + readyTimeAmt) return false;
   // 8. the fire clock: shots are due 0.8 of a period after the last one, scheduled a period
   // apart, so a held trigger fires at the weapon's rate on average whatever the frame rate.

@@ -89,6 +89,11 @@ class WeaponBehavior : public Component {
   WF_STATE(float, shootStartTime) = -16;
   WF_STATE(bool, shooting) = false;
   WF_STATE(bool, canShoot) = true;
+  // Carried low while sprinting: sprintState is true in the ready pose.
+  WF_STATE(bool, sprintState) = true;
+  WF_FIELD(bool, PistolSprintAnim) = false;
+  WF_STATE(float, recoveryTime) = -16;
+  WF_STATE(float, recoveryTimeAmt) = 0.4f;
   WF_FIELD(float, readyTime, atLeast(0)) = 0.6f;
   WF_STATE(float, readyTimeAmt) = 0.6f;
   WF_STATE(float, startTime) = -16;
@@ -169,6 +174,10 @@ class WeaponBehavior : public Component {
   void stepFireMode();
   void stepTrigger();
   void stepReloadStart();
+  void stepPose();
+  // A reload broken off by the sprint: lost before half-way, completed after it.
+  void cancelReload();
+  void transferMagazine();
   void showAmmo();
   void play(const SoundRef& clip, float volume);
   void trigger(const char* name);
@@ -183,6 +192,7 @@ class WeaponBehavior : public Component {
   Handle<SmoothMouseLook> look_;
   ObjectHandle camera_;
   Handle<AudioSource> audio_;
+  bool sprinting_ = false;
 };
 
 // The weapon inventory on the weapon root: the fixed list of slots, which is raised, the timed

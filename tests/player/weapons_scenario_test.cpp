@@ -1,5 +1,7 @@
 // The player's weapons on the test level: fire modes and their shot counts, hits on the range,
 // the magazine and its reload, switching slots.
+#include <set>
+
 #include "engine/prefs/sqlite_pref_store.h"
 #include "player/testbed_run.h"
 
@@ -188,6 +190,60 @@ TEST(PlayerWeapons, GiveAllWeaponsAndAmmoRecountsTheTotal) {
   GameRun run = play(3.5, {give});
   EXPECT_EQ(inventory(run, "totalWeapons"), 6) << "slots 2 to 7";
   EXPECT_EQ(weapon(run, kRifle, "ammo"), weapon(run, kRifle, "maxAmmo"));
+}
+
+TEST(PlayerWeapons, SprintingCarriesTheWeaponLowAndBreaksAnAutomaticReload) {
+  struct C {
+    const char* name;
+    double sprintFrom;
+    int left, reserve;
+  };
+  // 30 shots empty the magazine at 6 s and it starts reloading (1.75 s) by itself.
+  C cases[] = {{"a sprint before half-way loses the reload", 6.3, 0, 200},
+               {"a sprint after half-way completes it at once", 7.0, 30, 170}};
+  for (const C& c : cases) {
+    GameRun run = play(7.6, {hold(3, "Fire", 3.2), hold(c.sprintFrom, "Forward", 2),
+                             hold(c.sprintFrom + 0.1, "Sprint", 2)});
+    ASSERT_EQ(run.field("Player", "FPSRigidBodyWalker", "sprintActive"), true) << c.name;
+    EXPECT_EQ(run.field(kRifle, "WeaponBehavior", "canShoot"), false) << c.name;
+    EXPECT_EQ(run.field("Player", "Ironsights", "reloading"), false) << c.name;
+    EXPECT_EQ(weapon(run, kRifle, "bulletsLeft"), c.left) << c.name;
+    EXPECT_EQ(weapon(run, kRifle, "ammo"), c.reserve) << c.name;
+  }
+  // Fire held while sprinting shoots: the weapon comes up for it.
+  GameRun firing =
+      play(5, {hold(2.5, "Forward", 2.5), hold(2.6, "Sprint", 2.5), hold(4, "Fire", 1)});
+  EXPECT_GE(weapon(firing, kRifle, "shotsFired"), 5);
+}
+
+TEST(PlayerWeapons, ShotsSpreadWithinTheConeAndClimbTheView) {
+  // The pistol spreads 0.012 either way on each axis; no recoil growth.
+  double cone = std::atan(0.012 * std::sqrt(2.0)) + 1e-4;
+  std::set<double> seen;
+  for (int seed = 1; seed <= 5; ++seed) {
+    TempDir data;
+    std::string content = std::string(WF_SOURCE_DIR) + "/content/testbed.json";
+    GameRun run = runGame(data.path(),
+                          {"--frames", "300", "--content", content, "--seed", std::to_string(seed)},
+                          {{"events", {press(2.5, "Select Weapon 1"), press(4, "Fire")}}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(weapon(run, kPistol, "shotsFired"), 1);
+    json d = run.field(kPistol, "WeaponBehavior", "direction");
+    json f = run.field(kPistol, "WeaponBehavior", "weaponLookDirection");
+    double dot = 0;
+    for (int i = 0; i < 3; ++i)
+      dot += d[i].get<double>() * f[i].get<double>();
+    double angle = std::acos(std::min(1.0, dot));
+    EXPECT_LE(angle, cone) << "seed " << seed;
+    seen.insert(angle);
+  }
+  EXPECT_GT(seen.size(), 3u) << "each shot draws its own spread";
+  GameRun calm = play(5, json::array());
+  GameRun climbed = play(5, {hold(3, "Fire", 1)});
+  double pitch = num(climbed, "CameraParent", "SmoothMouseLook", "inputY");
+  EXPECT_EQ(num(calm, "CameraParent", "SmoothMouseLook", "inputY"), 0);
+  EXPECT_GT(pitch, 3) << "ten rifle shots climb the view";
+  EXPECT_LT(pitch, 30);
 }
 
 TEST(PlayerWeapons, TheRifleTakesItsUpgradesFromTheSavedKeysAtLevelStart) {
