@@ -224,6 +224,9 @@ void WeaponBehavior::onUpdate() {
     stepTrigger();
   }
   if (t - shootStartTime > 0.2f) shooting = false;
+  if (SceneObject* flash = muzzleFlash.get()) {
+    if (flash->activeSelf() && t > shootStartTime + muzzleFlashTime) flash->setActive(false);
+  }
   showAmmo();
 }
 
@@ -414,6 +417,7 @@ bool WeaponBehavior::Fire() {
   bulletsJustFired += 1;
   shootStartTime = t;
   shooting = true;
+  if (SceneObject* flash = muzzleFlash.get()) flash->setActive(true);
   fireOneShot();
   return true;
 }

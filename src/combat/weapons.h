@@ -135,6 +135,9 @@ class WeaponBehavior : public Component {
   WF_FIELD(SoundRef, readySnd);
   WF_STATE(float, firePitch) = 1;
   WF_STATE(std::string, lastSound);
+  // ---- muzzle flash: an object switched on for a moment at each gun shot ----
+  WF_FIELD(ObjectHandle, muzzleFlash);
+  WF_FIELD(float, muzzleFlashTime, atLeast(0)) = 0.05f;
 
   void onCreate() override;
   void onUpdate() override;
