@@ -89,6 +89,11 @@ TEST(PlayerWeapons, ARayHitsTheBoxInFrontPushesItAndDamagesItByName) {
   json moved = position(run, "Target Box");
   EXPECT_GT(moved[2].get<double>() - rest[2].get<double>(), 0.3);
   EXPECT_GT(player(run, "hitTime"), 2.9) << "the hit reaches the player's hit marker";
+  EXPECT_EQ(run.field(kRifle, "WeaponBehavior", "lastSound"), "sounds/shot_rifle.wav");
+  EXPECT_FALSE(active(run, "CameraParent/Main Camera/Weapons/Rifle/Muzzle Flash"));
+  GameRun flash = play(3.03, {hold(3, "Fire", 0.05)});
+  EXPECT_TRUE(active(flash, "CameraParent/Main Camera/Weapons/Rifle/Muzzle Flash"))
+      << "the flash shows for a moment after the shot";
 }
 
 TEST(PlayerWeapons, TheMagazineEmptiesAndReloadsFromTheReserve) {
