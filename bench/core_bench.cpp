@@ -1,4 +1,5 @@
-// The core's own cost: one per-frame hook call, and one resumed routine, among 10,000.
+// The core's own cost: one per-frame hook call, one resumed routine among 10,000, and the
+// routines left waiting.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/reflection.h"
@@ -16,6 +17,12 @@ class Ticker : public Component {
     for (;;) {
       ++ticks;
       co_await nextFrame();
+    }
+  }
+  Routine everyHour() {
+    for (;;) {
+      ++ticks;
+      co_await waitSeconds(3600.0);
     }
   }
   Routine everySecond() {
@@ -76,6 +83,23 @@ void BM_RoutineScanWithTimedWaits(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RoutineScanWithTimedWaits)->Unit(benchmark::kMicrosecond);
+
+// 10,000 routines on a long wait and none due: a frame should cost nothing for them.
+void BM_RoutineFrameWithNoneDue(benchmark::State& state) {
+  World world;
+  for (int i = 0; i < kObjects; ++i) {
+    auto& t = world.createObject("t").addComponent<Ticker>();
+    t.startRoutine(t.everyHour());
+  }
+  for (auto _ : state) {
+    world.beginFrame(1 / 60.f);
+    world.runRoutines();
+  }
+  state.counters["ns_per_waiting"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kObjects),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RoutineFrameWithNoneDue)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf

@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/prefs/active_prefs.h"
+#include "engine/runtime/engine.h"
 #include "menu/sound_manager.h"
 #include "mission/achievements.h"
 #include "progress/pref_keys.h"
@@ -49,16 +50,28 @@ Routine MainMenuScriptHandler::loadingRoutine() {
   if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get())
     wallet->firstTimeComing(50);
   updateCoins();
+  showSoundState();
 }
 
 void MainMenuScriptHandler::onUpdate() {
   if (!Input::current().keyDown("Escape")) return;
   if (!inLevelSelection && !inSelectionScene) {
-    // The exit dialog belongs to the social and dialog services, which are not in the game yet.
-    log::info("MainMenuScriptHandler: exit dialog requested");
+    // The platform's exit dialog comes with the social and dialog services; until then the
+    // menu's own "Quit?" panel asks, and the back key again means no.
+    SceneObject* exit = GameExit.get();
+    if (exit && exit->activeSelf()) {
+      BackFromExitToMenu();
+    } else {
+      show(GameExit, true);
+    }
     return;
   }
   backFromLevelSelection();
+}
+
+void MainMenuScriptHandler::QuitGame() {
+  log::info("MainMenuScriptHandler: quitting");
+  if (Engine* engine = Engine::current()) engine->requestQuit(0);
 }
 
 void MainMenuScriptHandler::showSelectionScene() {
@@ -103,10 +116,25 @@ void MainMenuScriptHandler::selectLevel(int temp) {
   SceneObject* button = Levels[static_cast<std::size_t>(temp)].get();
   if (!button) return;
   SceneObject* lock = button->transform().child(0);
-  if (lock && lock->activeSelf()) return;
+  if (lock && lock->activeSelf()) {
+    if (Text* notice = lockedNotice.get()) {
+      int open = std::max(0, totalLevelsUnlocked);
+      notice->text = "Mission " + std::to_string(temp + 1) + " is locked: complete Mission " +
+                     std::to_string(open + 1) + " first";
+      notice->object().setActive(true);
+      stopRoutine("hideLockedNotice");
+      startRoutine("hideLockedNotice", hideLockedNotice());
+    }
+    return;
+  }
   show(loadingImage, true);
   prefs().setInt(pref_keys::kSelectedLevel, temp);
   world().requestSceneLoad("Gameplay");
+}
+
+Routine MainMenuScriptHandler::hideLockedNotice() {
+  co_await waitSeconds(2.5);
+  if (Text* notice = lockedNotice.get()) notice->object().setActive(false);
 }
 
 void MainMenuScriptHandler::levelsSelection() {
@@ -201,10 +229,18 @@ void MainMenuScriptHandler::PlayButtonClickSound() {
 
 void MainMenuScriptHandler::SoundON() {
   if (SoundManager* sound = SoundManager::_SoundManager.get()) sound->setListenerVolume(1);
+  showSoundState();
 }
 
 void MainMenuScriptHandler::SoundSwtichOff() {
   if (SoundManager* sound = SoundManager::_SoundManager.get()) sound->setListenerVolume(0);
+  showSoundState();
+}
+
+void MainMenuScriptHandler::showSoundState() {
+  SoundManager* sound = SoundManager::_SoundManager.get();
+  if (Text* state = soundState.get())
+    state->text = !sound || sound->listenerVolume > 0 ? "Sound is on" : "Sound is off";
 }
 
 // Links, ratings and invitations go through the outside services, which come with the ad manager.

@@ -38,12 +38,18 @@ class MainMenuScriptHandler : public Component {
   WF_FIELD(Handle<Text>, LS_Scene);
   WF_FIELD(Handle<Text>, SScene);
   WF_FIELD(std::vector<Handle<Image>>, AchieveLockImages);
+  // Feedback the player sees: a tap on a locked level says so for a moment, and the sound
+  // buttons show which one is in effect.
+  WF_FIELD(Handle<Text>, lockedNotice);
+  WF_FIELD(Handle<Text>, soundState);
 
   void onCreate() override;
   void onUpdate() override;
 
   WF_OP(loadingRoutine);
   Routine loadingRoutine();
+  Routine hideLockedNotice();
+  void showSoundState();
   WF_OP(showSelectionScene);
   void showSelectionScene();
   WF_OP(showLevelSelection);
@@ -84,6 +90,9 @@ class MainMenuScriptHandler : public Component {
   void ActiveAchievement();
   WF_OP(BackFromAchievement);
   void BackFromAchievement();
+  // Yes on the "Quit?" panel: the application ends.
+  WF_OP(QuitGame);
+  void QuitGame();
   WF_OP(BackFromExitToMenu);
   void BackFromExitToMenu();
   WF_OP(BackFromGameOverToMenu);

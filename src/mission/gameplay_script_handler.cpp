@@ -87,6 +87,8 @@ void GameplayScript_Handler::ObjectiveDialoug() {
   if (primaryObjectives) return;
   primaryObjectives = true;
   show(objDialoug, true);
+  ++dialogSerial;
+  infoDialogShown = false;
   startRoutine(DailougeboxStop());
   show(TransparentDailougeBG, true);
   LevelModel_Handler* level = currentLevelModel.get();
@@ -103,6 +105,8 @@ void GameplayScript_Handler::SecondaryObjectiveDialoug(int Secondary) {
                "; the dialog is skipped");
     return;
   }
+  ++dialogSerial;
+  infoDialogShown = false;
   startRoutine(DailougeboxStop());
   show(TransparentDailougeBG, true);
   show(objDialoug, true);
@@ -111,14 +115,28 @@ void GameplayScript_Handler::SecondaryObjectiveDialoug(int Secondary) {
 }
 
 Routine GameplayScript_Handler::DailougeboxStop() {
+  const int mine = dialogSerial;
   co_await waitSeconds(2.3);
-  // The world is practically frozen while the player reads; OkB brings it back.
-  setTimeScale(0.0001f);
+  // The world is practically frozen while the player reads; OkB brings it back. A dialog the
+  // player has already accepted is not frozen again.
+  if (mine > acceptedDialog) setTimeScale(0.0001f);
   co_await waitSeconds(2);
+  // A newer dialog is up: its own routine restores the time and closes it.
+  if (mine != dialogSerial) co_return;
   setTimeScale(1);
   show(TransparentDailougeBG, false);
   co_await waitSeconds(3);
+  if (mine != dialogSerial) co_return;
   show(objDialoug, false);
+}
+
+void GameplayScript_Handler::closeDialogs() {
+  // Any closing routine still waiting leaves these alone: the dialog is no longer its own.
+  ++dialogSerial;
+  acceptedDialog = dialogSerial;
+  infoDialogShown = false;
+  for (const ObjectHandle& o : {objDialoug, TransparentDailougeBG, ObjectiveBtn})
+    show(o, false);
 }
 
 void GameplayScript_Handler::showButtons() {
@@ -133,10 +151,16 @@ void GameplayScript_Handler::hideButtons() {
 
 void GameplayScript_Handler::OkB() {
   setTimeScale(1);
+  acceptedDialog = dialogSerial;
+  if (infoDialogShown) {
+    infoDialogShown = false;
+    show(objDialoug, false);
+  }
 }
 
 void GameplayScript_Handler::infoDialoug() {
   show(objDialoug, true);
+  infoDialogShown = true;
   if (LevelModel_Handler* level = currentLevelModel.get())
     setText(objText, level->primaryObjective);
   setTimeScale(1);
@@ -239,6 +263,7 @@ void GameplayScript_Handler::levelCompleteDialoug() {
   if (level) {
     if (wf::TotalTime* display = level->TotalTime.get()) display->object().setActive(false);
   }
+  closeDialogs();
   show(completeScreen, true);
   int selected = prefs().getInt(pref_keys::kSelectedLevel, 0);
   int unlocked = prefs().getInt(pref_keys::kTotalLevelsUnlocked, 0);
@@ -272,6 +297,9 @@ Routine GameplayScript_Handler::delayedTotalCoinAdder() {
 }
 
 void GameplayScript_Handler::levelFailedDialoug() {
+  // The countdown's video offer has nothing left to save, and no dialog stays under the screen.
+  show(rewardedAd, false);
+  closeDialogs();
   show(failedScreen, true);
   setTimeScale(0);
   showAds();

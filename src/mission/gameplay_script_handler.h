@@ -44,6 +44,13 @@ class GameplayScript_Handler : public Component {
   WF_STATE(bool, primaryObjectives) = false;
   WF_STATE(bool, displayAdOnce) = false;
   WF_STATE(int, totalCoins) = 0;
+  // Objective dialogs shown so far and the last one the player accepted with OK: a closing
+  // routine never freezes the world under a dialog already accepted, and leaves a newer dialog
+  // to its own routine.
+  WF_STATE(int, dialogSerial) = 0;
+  WF_STATE(int, acceptedDialog) = 0;
+  // The dialog up now was opened by the Info button: its OK closes it.
+  WF_STATE(bool, infoDialogShown) = false;
 
   void onCreate() override;
   void onStart() override;
@@ -63,6 +70,8 @@ class GameplayScript_Handler : public Component {
   void showButtons();
   WF_OP(hideButtons);
   void hideButtons();
+  // The end screens take over: the objective, info and goal dialogs go.
+  void closeDialogs();
   Handle<LevelModel_Handler> returnLevelModelHandler() const { return currentLevelModel; }
 
   WF_OP(OkB);

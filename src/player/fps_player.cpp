@@ -14,6 +14,7 @@
 #include "engine/particles/particle_emitter.h"
 #include "engine/physics/physics_components.h"
 #include "engine/prefs/active_prefs.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 #include "mission/gameplay_script_handler.h"
 #include "player/aiming.h"
@@ -752,6 +753,17 @@ void FPSPlayer::onLateUpdate() {
   hitmarkerColor.a = 0.7f;
   if (Image* marker = hitmarkerUiImage.get())
     marker->color = crosshairEnabled ? hitmarkerColor : reticleColor;
+  // Under a panel that takes the pointer (loading, dialogs, pause and end screens) nobody aims:
+  // neither mark is drawn over it. Their own on and off states are left to the steps above.
+  bool aimed = !uiPanelTakesPointer();
+  for (const ObjectHandle& mark : {crosshairUiObj, hitmarkerUiObj}) {
+    if (SceneObject* o = mark.get(); o && o->activeSelf() != aimed) o->setActive(aimed);
+  }
+}
+
+bool uiPanelTakesPointer() {
+  UiSystem* ui = UiSystem::current();
+  return ui && ui->layout().freesCursor();
 }
 
 }  // namespace wf

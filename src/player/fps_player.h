@@ -258,4 +258,8 @@ class FPSPlayer : public Component {
 // Asks the gameplay controller to end the level as failed; a scene without one only logs it.
 void requestLevelFail();
 
+// A shown panel has the pointer (it frees the cursor): the player is reading or choosing, not
+// aiming, and the game is held or slowed behind it.
+bool uiPanelTakesPointer();
+
 }  // namespace wf

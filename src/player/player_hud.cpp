@@ -127,6 +127,16 @@ void HelpText::onCreate() {
   startTime = now();
 }
 
+void HelpText::keepBelowPanels() {
+  bool drawn = !uiPanelTakesPointer();
+  for (SceneObject* o = &object(); o; o = o->transform().parent()) {
+    if (Canvas* c = o->getComponent<Canvas>()) {
+      if (c->enabled() != drawn) c->setEnabled(drawn);
+      return;
+    }
+  }
+}
+
 void HelpText::onUpdate() {
   SceneObject* p = playerObj.get();
   if (!p) {
@@ -136,6 +146,7 @@ void HelpText::onUpdate() {
   auto* walker = p ? p->getComponent<FPSRigidBodyWalker>() : nullptr;
   auto* input = p ? p->getComponent<InputControl>() : nullptr;
   Text* text = uiTextComponent.get();
+  keepBelowPanels();
   if (!walker || !input || !text) return;
   float t = now();
   bool helpPress = input->helpPress;
@@ -162,6 +173,7 @@ void HelpText::onUpdate() {
     text->text = kControlsList;
     text->setEnabled(false);
     text->color.a = 1;
+    if (listFontSize > 0) text->fontSize = listFontSize;
     initialHide = false;
   }
   if (!helpPress) {
@@ -171,6 +183,20 @@ void HelpText::onUpdate() {
     text->setEnabled(helpTextEnabled);
     helpTextState = false;
   }
+  if (SceneObject* panel = listPanel.get(); panel && panel->activeSelf() != helpTextEnabled)
+    panel->setActive(helpTextEnabled);
+}
+
+// ---- PauseBanner -----------------------------------------------------------------------------
+
+void PauseBanner::onLateUpdate() {
+  FPSPlayer* p = player.get();
+  bool held = p && (p->paused || p->menuDisplayed) && timeScale() == 0;
+  // The pause screen or a dialog already says so, and takes the pointer.
+  shown = held && !uiPanelTakesPointer();
+  if (SceneObject* b = banner.get(); b && b->activeSelf() != shown) b->setActive(shown);
+  if (Text* hint = hintText.get(); hint && shown)
+    hint->text = p->paused ? "Press Tab to go on" : "Press F2 to go on";
 }
 
 // ---- PainFade --------------------------------------------------------------------------------

@@ -80,9 +80,30 @@ class HelpText : public Component {
   WF_STATE(bool, fadeState) = false;
   WF_STATE(ObjectHandle, playerObj);
   WF_FIELD(Handle<Text>, uiTextComponent);
+  // The list's backing panel, shown with it, and the list's own size (0: the text's size).
+  WF_FIELD(ObjectHandle, listPanel);
+  WF_FIELD(float, listFontSize, atLeast(0)) = 0;
 
   void onCreate() override;
   void onUpdate() override;
+
+ private:
+  // The list draws over the on-screen controls on a canvas of its own; under a panel that takes
+  // the pointer (dialogs, pause and end screens) that canvas is not drawn.
+  void keepBelowPanels();
+};
+
+// The "Paused" line while the pause or menu key holds the game with no panel of its own on
+// screen, so a stopped world never looks like a hang.
+class PauseBanner : public Component {
+ public:
+  WF_COMPONENT(PauseBanner);
+  WF_FIELD(Handle<FPSPlayer>, player);
+  WF_FIELD(ObjectHandle, banner);
+  WF_FIELD(Handle<Text>, hintText);
+  WF_STATE(bool, shown) = false;
+
+  void onLateUpdate() override;
 };
 
 // The red flash over the screen when the player is hurt.

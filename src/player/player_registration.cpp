@@ -23,8 +23,8 @@ void registerPlayerComponents() {
       .addAll<Ironsights, CameraControl, MainMenu, DragRigidbody, WeaponPivot, GunSway, Footsteps,
               PlayerCharacter, WaterZone, MovingPlatform, MovingElevator, InputControl,
               SmoothMouseLook, FPSRigidBodyWalker, WorldRecenter, FPSPlayer, HealthText, HungerText,
-              ThirstText, AmmoText, HelpText, PainFade, LevelLoadFade, PlayerSpawn, PlayerTestbed,
-              TestbedUsable, TestbedTarget>();
+              ThirstText, AmmoText, HelpText, PauseBanner, PainFade, LevelLoadFade, PlayerSpawn,
+              PlayerTestbed, TestbedUsable, TestbedTarget>();
 }
 
 }  // namespace wf

@@ -44,6 +44,15 @@ class Waiter : public Component {
     co_await waitSeconds(1);
     steps.push_back("counted");
   }
+  Routine mark(std::string name, double seconds, bool stopClock = false) {
+    co_await waitSeconds(seconds);
+    steps.push_back(name);
+    if (stopClock) setTimeScale(0);
+  }
+  Routine markAfterFrame(std::string name) {
+    co_await nextFrame();
+    steps.push_back(name);
+  }
 };
 
 class Routines : public ::testing::Test {
@@ -136,6 +145,48 @@ TEST_F(Routines, DestroyEndsRoutinesAndStartingOnBehalfOfAnother) {
   other.startRoutine(waiter().frames(10));
   world.destroy(other.object());
   world.runFrame(1 / 60.f);
+  EXPECT_EQ(world.routines().liveCount(), 0u);
+}
+
+// However they are queued, routines due on the same frame resume in the order they started, and
+// each is checked again at its turn: one that stops the clock holds back game-time waits after it.
+TEST_F(Routines, ThoseDueTogetherResumeInStartOrder) {
+  Waiter& r = waiter();
+  r.startRoutine(r.mark("late-due, started first", 0.35));
+  r.startRoutine(r.markAfterFrame("frame wait"));
+  r.startRoutine(r.mark("early-due", 0.25));
+  r.startRoutine(r.mark("never mind the order of due times", 0.3));
+  world.runFrame(0.1f);  // the frame wait ends
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"frame wait"}));
+  world.runFrame(0.3f);  // every timed wait is over at 0.4 s
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"frame wait", "late-due, started first", "early-due",
+                                               "never mind the order of due times"}));
+}
+
+TEST_F(Routines, ARoutineThatStopsTheClockHoldsBackGameTimeWaitsDueWithIt) {
+  Waiter& r = waiter();
+  r.startRoutine(r.mark("stops the clock", 0.3, true));
+  r.startRoutine(r.mark("held", 0.25));
+  world.runFrame(0.3f);  // both are due
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"stops the clock"}));
+  for (int i = 0; i < 5; ++i)
+    world.runFrame(0.1f);
+  EXPECT_EQ(r.steps.size(), 1u) << "no game time passes at scale 0";
+  setTimeScale(1);
+  world.runFrame(0.1f);
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"stops the clock", "held"}));
+}
+
+TEST_F(Routines, StoppedWhileWaitingLeavesNothingBehind) {
+  Waiter& r = waiter();
+  for (int i = 0; i < 300; ++i)
+    r.startRoutine("long", r.mark("long", 1000));
+  r.startRoutine(r.mark("short", 0.5));
+  r.stopRoutine("long");
+  EXPECT_EQ(world.routines().liveCount(), 1u);
+  for (int i = 0; i < 6; ++i)
+    world.runFrame(0.1f);
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"short"}));
   EXPECT_EQ(world.routines().liveCount(), 0u);
 }
 

@@ -507,14 +507,14 @@ std::unique_ptr<AudioServer> createAudioServer(bool wantDevice, const AudioRepor
     if (report) report(line);
   };
   if (!wantDevice) {
-    say("audio: no device requested, using the silent backend");
+    say("no device requested, using the silent backend");
     return createSilentAudioServer();
   }
   std::string whyNot;
   if (std::unique_ptr<VoiceRenderer> device = openOpenAlRenderer(whyNot)) {
     return std::make_unique<MixServer>(std::move(device));
   }
-  say("audio: no audio device (" + whyNot + "), using the silent backend");
+  say("no audio device: sound is off (" + whyNot + ")");
   return createSilentAudioServer();
 }
 

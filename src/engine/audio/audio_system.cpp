@@ -16,6 +16,10 @@ AudioSystem::AudioSystem(World& world, AudioSystemOptions options)
   AudioReport report = options_.report;
   if (!report) report = [](const std::string& line) { log::info("audio: " + line); };
   server_ = createAudioServer(options_.wantDevice, report);
+  // Someone at a window run is listening: say once, plainly, why nothing sounds.
+  if (options_.wantDevice && std::string_view(server_->backendName()) == "silent" &&
+      !options_.report)
+    log::notice("no audio device: sound is off");
   server_->setListenerVolume(AudioListener::volume());
   g_system = this;
 }

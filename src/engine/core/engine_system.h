@@ -16,6 +16,9 @@ class EngineSystem {
   virtual void physicsStep(float /*step*/) {}  // simulate one step and report contacts
   virtual void animate(float /*dt*/) {}
   virtual void render() {}
+  // After the GUI pass: the window draws the UI over the scene, then shows the frame.
+  virtual void drawUi() {}
+  virtual void present() {}
   virtual void afterFrame() {}
   // Extra columns of the --profile rows (the renderer's counts), named once, valued each frame.
   virtual void profileColumns(std::vector<std::string>& /*names*/) const {}

@@ -100,6 +100,7 @@ void Transform::setParent(SceneObject* newParent, bool keepWorldPose) {
                    ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
   }
   ++version_;
+  ++world.structureVersion_;
   bool staged =
       std::find(world.staged_.begin(), world.staged_.end(), owner_) != world.staged_.end();
   if (!staged) owner_->refreshActiveInHierarchy(!parent_ || parent_->activeInHierarchy());

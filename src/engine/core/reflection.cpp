@@ -20,6 +20,11 @@ const FieldInfo* ClassInfo::findField(std::string_view field) const {
   return nullptr;
 }
 
+std::size_t nextCastId() {
+  static std::size_t next = 0;
+  return next++;
+}
+
 ClassRegistry& ClassRegistry::global() {
   static ClassRegistry registry;
   return registry;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -79,6 +80,11 @@ struct ClassInfo {
   bool hasLateUpdate = false;
   bool hasPhysicsStep = false;
   bool hasGui = false;
+  // Which component types this class is (or derives from), by cast id: 0 unknown, 1 no, 2 yes.
+  // Filled the first time each type is asked for, so typed lookups need no RTTI after that.
+  mutable std::vector<std::uint8_t> isA;
+  // Index of this class's live registry in a world, once some system asked for one; -1 before.
+  mutable int registry = -1;
   // Which trigger and contact hooks the class overrides, one bit each in the order enter, stay,
   // exit of triggers then of contacts: nothing is delivered to a class that hears none.
   std::uint8_t physicsEventHooks = 0;
@@ -91,6 +97,14 @@ template <class T>
 const void* typeKeyOf() {
   static const char key = 0;
   return &key;
+}
+
+// A small dense number per component type that code looks components up by.
+std::size_t nextCastId();
+template <class T>
+std::size_t castIdOf() {
+  static const std::size_t id = nextCastId();
+  return id;
 }
 
 // ---- field codecs ----------------------------------------------------------------------------
@@ -610,14 +624,20 @@ class ClassRegistry {
 
 // ---- typed component access ------------------------------------------------------------------
 
+// Every component class derives from Component alone, so a yes from the class's table makes the
+// static cast exact; the one dynamic_cast per (class, type) pair fills that table.
 template <class T>
 T* componentCast(Component* c) {
   if (!c) return nullptr;
   if constexpr (std::is_same_v<T, Component>) {
     return c;
   } else {
-    if (c->classInfo().typeKey == typeKeyOf<T>()) return static_cast<T*>(c);
-    return dynamic_cast<T*>(c);
+    const ClassInfo& info = c->classInfo();
+    if (info.typeKey == typeKeyOf<T>()) return static_cast<T*>(c);
+    const std::size_t id = castIdOf<T>();
+    if (id >= info.isA.size()) info.isA.resize(id + 1, 0);
+    if (info.isA[id] == 0) info.isA[id] = dynamic_cast<T*>(c) ? 2 : 1;
+    return info.isA[id] == 2 ? static_cast<T*>(c) : nullptr;
   }
 }
 

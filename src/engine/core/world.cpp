@@ -45,6 +45,9 @@ void World::clearQuietly() {
   destroyQueue_.clear();
   delayedDestroys_.clear();
   componentDestroyQueue_.clear();
+  for (auto& r : registries_)
+    r.members.clear();
+  ++structureVersion_;
   objectSlots_.clear();
   componentSlots_.clear();
   liveObjects_ = 0;
@@ -173,6 +176,8 @@ ObjectHandle World::instantiate(const TemplateRef& ref, Vec3 position, Quat rota
 
 void World::activateComponent(Component& c) {
   c.live_ = true;
+  ++structureVersion_;
+  if (c.class_->registry >= 0) enterRegistry(c);
   c.onEnable();
   if (!c.live_) return;
   if (!c.started_ && !c.pendingStart_) {
@@ -184,6 +189,8 @@ void World::activateComponent(Component& c) {
 void World::deactivateComponent(Component& c) {
   if (!c.live_) return;
   c.live_ = false;
+  ++structureVersion_;
+  if (c.class_->registry >= 0) leaveRegistry(c);
   c.onDisable();
 }
 
@@ -231,6 +238,42 @@ void World::onHierarchyActivation(SceneObject& object, bool nowActive) {
     deactivateComponent(c);
     // Switching the object off ends its routines.
     if (c.liveRoutines_ > 0) routines_.stopAll(c.id_);
+  }
+}
+
+// ---- live registries ---------------------------------------------------------------------------
+
+const std::vector<Component*>& World::liveComponents(const ClassInfo& info) {
+  static int nextRegistry = 0;
+  if (info.registry < 0) info.registry = nextRegistry++;
+  const auto index = static_cast<std::size_t>(info.registry);
+  if (index >= registries_.size()) registries_.resize(index + 1);
+  LiveRegistry& r = registries_[index];
+  if (!r.kept) {
+    r.kept = true;
+    for (SceneObject* o : allObjects()) {
+      for (const auto& c : o->components_) {
+        if (c->live_ && c->class_ == &info) r.members.push_back(c.get());
+      }
+    }
+  }
+  return r.members;
+}
+
+void World::enterRegistry(Component& c) {
+  const auto index = static_cast<std::size_t>(c.class_->registry);
+  if (index >= registries_.size() || !registries_[index].kept) return;
+  auto& m = registries_[index].members;
+  if (std::find(m.begin(), m.end(), &c) == m.end()) m.push_back(&c);
+}
+
+void World::leaveRegistry(Component& c) {
+  const auto index = static_cast<std::size_t>(c.class_->registry);
+  if (index >= registries_.size()) return;
+  auto& m = registries_[index].members;
+  if (auto it = std::find(m.begin(), m.end(), &c); it != m.end()) {
+    *it = m.back();
+    m.pop_back();
   }
 }
 
@@ -284,6 +327,7 @@ void World::destroyNow(SceneObject& object) {
 
 void World::destroyComponentNow(Component& c) {
   if (c.destroyed_) return;
+  ++structureVersion_;
   deactivateComponent(c);
   if (c.liveRoutines_ > 0) routines_.stopAll(c.id_);
   if (c.created_) c.onDestroy();
@@ -307,6 +351,7 @@ void World::unlinkFromParent(SceneObject& object) {
 }
 
 void World::releaseObject(SceneObject& object) {
+  ++structureVersion_;
   for (SceneObject* child : object.transform_.children_)
     child->transform_.parent_ = nullptr;
   for (auto& c : object.components_) {

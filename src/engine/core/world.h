@@ -66,6 +66,18 @@ class World {
   template <class T>
   std::vector<T*> findComponents(bool includeInactive = false) const;
   const std::vector<SceneObject*>& roots() const { return roots_; }
+  // The live components (enabled, on an active object) of exactly this class, in no set order.
+  // Kept as components switch on and off, so systems that need every canvas or button each
+  // frame need not walk the scene; the first call gathers the current ones.
+  template <class T>
+  const std::vector<Component*>& liveComponents() {
+    static const ClassInfo& info = ClassRegistry::global().of<T>();  // looked up by name once
+    return liveComponents(info);
+  }
+  const std::vector<Component*>& liveComponents(const ClassInfo& info);
+  // Rises whenever the tree changes shape: an object or component switched on or off, added,
+  // re-parented or destroyed. Lets a system keep work done on the tree until it changes.
+  std::uint64_t structureVersion() const { return structureVersion_; }
   // Every object, parents before children, in sibling order.
   std::vector<SceneObject*> allObjects() const;
   std::size_t objectCount() const { return liveObjects_; }
@@ -143,6 +155,8 @@ class World {
   void unlinkFromParent(SceneObject& object);
   void performSceneLoad();
   static void compact(std::vector<Component*>& list);
+  void enterRegistry(Component& c);
+  void leaveRegistry(Component& c);
 
   Time time_;
   RoutineScheduler routines_{time_};
@@ -169,6 +183,13 @@ class World {
   std::vector<ObjectHandle> destroyQueue_;
   std::vector<ObjectHandle> delayedDestroys_;
   std::vector<Handle<Component>> componentDestroyQueue_;
+
+  struct LiveRegistry {
+    bool kept = false;  // this world keeps it (the index may come from another world)
+    std::vector<Component*> members;
+  };
+  std::vector<LiveRegistry> registries_;  // by ClassInfo::registry
+  std::uint64_t structureVersion_ = 0;
 
   std::string activeScene_;
   int activeSceneIndex_ = -1;

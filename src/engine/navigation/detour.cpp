@@ -119,6 +119,36 @@ std::string NavMesh::cacheFileName(const NavInput& input, const NavBuildSettings
   return name;
 }
 
+std::uint64_t NavMesh::inputKey(const NavInput& input, const NavBuildSettings& settings) {
+  return nav::cacheKey(input, settings);
+}
+
+std::shared_ptr<NavMesh> NavMesh::loadFile(const std::string& path, std::uint64_t key,
+                                           const NavBuildSettings& settings,
+                                           NavCacheOutcome outcome) {
+  nav::NavData data;
+  if (!nav::readCache(path, key, &data)) return nullptr;
+  auto impl = makeImpl(std::move(data), settings, nullptr);
+  if (!impl) return nullptr;
+  impl->outcome = outcome;
+  return std::make_shared<NavMesh>(Key{}, std::move(impl));
+}
+
+bool NavMesh::bake(const NavInput& input, const NavBuildSettings& settings, const std::string& path,
+                   std::string* error) {
+  nav::NavData data;
+  if (!nav::buildNavData(input, settings, &data, error)) return false;
+  if (!nav::writeCache(path, nav::cacheKey(input, settings), data.bytes.get(), data.size)) {
+    if (error) *error = "navigation mesh: cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+bool NavMesh::fileKey(const std::string& path, std::uint64_t* key) {
+  return nav::readCacheKey(path, key);
+}
+
 std::shared_ptr<NavMesh> NavMesh::buildOrLoad(const NavInput& input,
                                               const NavBuildSettings& settings,
                                               const std::string& cacheDir, std::string* error) {

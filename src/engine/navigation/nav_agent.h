@@ -1,6 +1,9 @@
-// Navigation for game code: the level's mesh, built from its static colliders when a scene loads
-// (cached per level), the agents that walk it, and the queries. Without a mesh agents report
-// off-mesh and stand still; nothing fails.
+// Navigation for game code: the level's mesh, made from its static colliders once a new scene has
+// run its first frame (so a level spawned by a start hook is part of it), the agents that walk it,
+// and the queries. A scene without navigation content (no NavMeshSettings, no NavMeshAgent) gets
+// no mesh. The mesh comes from the content's baked meshes (content/navmesh/, written by the
+// bake_navmesh tool) when one matches the level, else from the run-time cache, else it is built
+// and cached. Without a mesh agents report off-mesh and stand still; nothing fails.
 #pragma once
 
 #include <cstdint>
@@ -103,9 +106,10 @@ class NavMeshAgent : public Component {
 
 class NavigationSystem final : public EngineSystem {
  public:
-  // cacheDir: where built meshes are kept between runs; empty: no cache.
-  explicit NavigationSystem(World& world, std::string cacheDir = {});
-  // The cache is <data dir>/navcache.
+  // cacheDir: where built meshes are kept between runs; empty: no cache. bakedDir: the meshes
+  // baked into the content; empty: none.
+  explicit NavigationSystem(World& world, std::string cacheDir = {}, std::string bakedDir = {});
+  // The cache is <data dir>/navcache; baked meshes are in <content>/navmesh.
   explicit NavigationSystem(Engine& engine);
   ~NavigationSystem() override;
   NavigationSystem(const NavigationSystem&) = delete;
@@ -116,6 +120,17 @@ class NavigationSystem final : public EngineSystem {
   // Builds the mesh from the live static colliders (boxes, meshes, terrains; no triggers, none
   // on an excluded layer) and places every agent on it again. Call after creating a level.
   void rebuildNavMesh();
+  // The mesh of a new scene is made at the end of its first frame, or sooner when something asks
+  // for it; this makes it now if it is still due.
+  void settle();
+  // Whether the scene asks for navigation: a NavMeshSettings or a NavMeshAgent in it.
+  bool sceneHasNavigation() const;
+  // What rebuildNavMesh() would build from: the scene's walkable geometry and its settings.
+  void gatherInput(NavInput& input, NavBuildSettings& settings) const;
+  // Off: a new scene gets no mesh until rebuildNavMesh() (tools that only read the input).
+  void setBuildAfterSceneChange(bool on) { buildAfterSceneChange_ = on; }
+  // The baked mesh file that matches this key, or empty.
+  std::string bakedFileFor(std::uint64_t key);
   const std::shared_ptr<NavMesh>& mesh() const { return mesh_; }
   Crowd& crowd() { return *crowd_; }
   const std::string& lastBuildError() const { return lastError_; }
@@ -132,6 +147,7 @@ class NavigationSystem final : public EngineSystem {
   // EngineSystem
   void afterSceneChange() override;
   void animate(float dt) override { update(dt); }
+  void afterFrame() override;
 
   // ---- for the agents ----
   void agentEnabled(NavMeshAgent& agent);
@@ -142,8 +158,14 @@ class NavigationSystem final : public EngineSystem {
 
  private:
   void connectPhysics();
+  std::shared_ptr<NavMesh> meshFor(const NavInput& input, const NavBuildSettings& settings);
   World* world_;
   std::string cacheDir_;
+  std::string bakedDir_;
+  std::vector<std::pair<std::uint64_t, std::string>> baked_;  // key -> file, read once
+  bool bakedIndexed_ = false;
+  bool buildDue_ = false;
+  bool buildAfterSceneChange_ = true;
   std::shared_ptr<NavMesh> mesh_;
   std::unique_ptr<Crowd> crowd_;
   std::uint64_t crowdSerial_ = 1;

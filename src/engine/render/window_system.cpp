@@ -66,8 +66,11 @@ void WindowSystem::render() {
   renderer_->draw(width_, height_);
 }
 
-void WindowSystem::afterFrame() {
+void WindowSystem::drawUi() {
   if (ui_) uiRenderer_->draw(ui_->drawData(), width_, height_);
+}
+
+void WindowSystem::present() {
   if (capture_) window_->readPixels(picture_, pictureWidth_, pictureHeight_);
   window_->present();
 }

@@ -64,7 +64,7 @@ class Engine {
   int exitCode() const { return exitCode_; }
 
  private:
-  void writeProfileRow(const std::array<double, 10>& phases);
+  void writeProfileRow(const std::array<double, 12>& phases);
 
   EngineOptions options_;
   World world_;

@@ -18,9 +18,12 @@ PhysicsSystem::PhysicsSystem(Engine& engine) : PhysicsSystem(engine.world()) {
 }
 
 NavigationSystem::NavigationSystem(Engine& engine)
-    : NavigationSystem(engine.world(), engine.options().dataDir.empty()
-                                           ? std::string()
-                                           : (engine.options().dataDir / "navcache").string()) {}
+    : NavigationSystem(
+          engine.world(),
+          engine.options().dataDir.empty() ? std::string()
+                                           : (engine.options().dataDir / "navcache").string(),
+          engine.options().contentDir.empty() ? std::string()
+                                              : (engine.contentRoot() / "navmesh").string()) {}
 
 AudioSystem::AudioSystem(Engine& engine)
     : AudioSystem(engine.world(),

@@ -29,12 +29,24 @@ void TouchStick::pointerDrag(Vec2 normalized) {
   if (!held) return;
   value = stickValue(normalized, radius, deadZone);
   feed();
+  placeKnob(normalized);
 }
 
 void TouchStick::pointerUp(bool /*releasedOver*/) {
   held = false;
   value = {};
   feed();
+  placeKnob({0.5f, 0.5f});
+}
+
+void TouchStick::placeKnob(Vec2 normalized) {
+  UiRect* k = knob.get();
+  if (!k) return;
+  Vec2 off{normalized.x - 0.5f, normalized.y - 0.5f};
+  float reach = 0.5f * std::max(radius, 1e-3f);
+  float len = off.length();
+  if (len > reach) off = off * (reach / len);
+  k->anchorMin = k->anchorMax = Vec2{0.5f + off.x, 0.5f + off.y};
 }
 
 void TouchStick::onDisable() {

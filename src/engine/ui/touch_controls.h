@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/ui/button.h"
+#include "engine/ui/widgets.h"
 
 namespace wf {
 
@@ -21,6 +22,8 @@ class TouchStick : public PointerTarget {
   WF_FIELD(float, deadZone, range(0.0f, 0.95f)) = 0.1f;
   WF_STATE(Vec2, value);  // what the axes read now
   WF_STATE(bool, held) = false;
+  // Drawn under the finger while the stick is held (clamped to the radius), centred otherwise.
+  WF_FIELD(Handle<UiRect>, knob);
 
   void pointerDown() override;
   void pointerUp(bool releasedOver) override;
@@ -29,6 +32,7 @@ class TouchStick : public PointerTarget {
 
  private:
   void feed();
+  void placeKnob(Vec2 normalized);
 };
 
 // A held control button ("Fire", "Jump", ...) while a pointer presses it.

@@ -72,6 +72,10 @@ class UiSystem final : public EngineSystem, public PointerRouter {
   GuiContext gui_;
   UiPointer pointer_{layout_, gui_};
   std::unique_ptr<UiDrawer> drawer_;
+  // The drawing phase's layout also serves the next frame's pointer input unless the tree
+  // changed in between (destroys, a scene load, objects switched by the GUI pass or a script).
+  bool laidOut_ = false;
+  std::uint64_t laidOutVersion_ = 0;
 };
 
 }  // namespace wf
