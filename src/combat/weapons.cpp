@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "combat/damage.h"
+#include "combat/enemies.h"
 #include "engine/animation/animator_component.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -524,7 +526,25 @@ void WeaponBehavior::HitObject(const PhysicsHit& hit, Vec3 directionArg, bool is
   if (!obj) return;
   lastHitName = obj->name();
   int layer = hit.layer();
-  if (layer == kCharacterLayer || layer == kBreakableLayer || layer == kPropLayer) {
+  // Characters take the hit with its direction and the camera as where it came from.
+  Vec3 from = camera_ ? camera_.get()->transform().position() : Vec3{};
+  if (layer == kCharacterLayer) {
+    bool reported = false;
+    if (CharacterDamage* cd = obj->getComponent<CharacterDamage>(); cd && cd->enabled()) {
+      cd->ApplyDamage(damageAmt, directionArg, from, &object(), true, false, nullptr, 0);
+      reported = true;
+    }
+    if (LocationDamage* ld = obj->getComponent<LocationDamage>()) {
+      AI* brain = ld->AIComponent.get();
+      if (brain && brain->enabled()) {
+        ld->ApplyDamage(damageAmt, directionArg, from, &object(), true, false);
+        reported = true;
+      }
+    }
+    if (reported) {
+      if (FPSPlayer* p = player_.get()) p->UpdateHitTime();
+    }
+  } else if (layer == kBreakableLayer || layer == kPropLayer) {
     bool taken = obj->sendMessageUpwards("ApplyDamage", Value{damageAmt});
     if (taken && layer != kBreakableLayer) {
       if (FPSPlayer* p = player_.get()) p->UpdateHitTime();
