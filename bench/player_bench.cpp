@@ -27,6 +27,8 @@
 #include <btBulletCollisionCommon.h>
 #pragma GCC diagnostic pop
 
+#include "combat/weapons.h"
+#include "engine/physics/physics_components.h"
 #include "engine/physics/physics_server.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/input_script.h"
@@ -48,6 +50,17 @@ std::filesystem::path sourceDir() {
   return std::filesystem::path(__FILE__).parent_path().parent_path();
 }
 
+// Boxes standing in a ring round the open-ground spot, where the circling player's shots land.
+void addBoxRing(World& world, int count) {
+  for (int i = 0; i < count; ++i) {
+    float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
+    float r = 12.0f + 2.0f * static_cast<float>(i % 3);
+    SceneObject& box = world.createObject("Range Box " + std::to_string(i));
+    box.transform().setPosition({-100 + r * std::cos(a), 1.9f, r * std::sin(a)});  // at eye height
+    box.addComponent<BoxCollider>();
+  }
+}
+
 // The test level run in this process exactly as `wildfront --headless --content
 // content/testbed.json --input script` runs it: the same engine, systems and scripted input.
 struct TestLevel {
@@ -55,7 +68,7 @@ struct TestLevel {
   std::unique_ptr<Engine> engine;
   FPSRigidBodyWalker* walker = nullptr;
 
-  TestLevel(bool withPlayer, bool sprint) {
+  TestLevel(bool withPlayer, bool sprint, bool firing = false) {
     static bool registered = [] {
       registerAll();
       return true;
@@ -75,6 +88,8 @@ struct TestLevel {
                           {"arg", "OpenGround"}}}});
     }
     if (sprint) events.push_back({{"at", 0.4}, {"hold", "Sprint"}, {"for", 1e9}});
+    // The rifle is raised at level start; input reaches the weapons after 2 s.
+    if (firing) events.push_back({{"at", 2.1}, {"hold", "Fire"}, {"for", 1e9}});
     std::string error;
     if (!script.parse({{"events", events}}, error)) throw std::runtime_error(error);
 
@@ -89,17 +104,26 @@ struct TestLevel {
     if (!withPlayer) {
       if (auto* bed = engine->world().findComponent<PlayerTestbed>()) bed->playerRig = {};
     }
-    for (int i = 0; i < kWarmupFrames; ++i)
+    if (firing) addBoxRing(engine->world(), 200);
+    for (int i = 0; i < (firing ? 150 : kWarmupFrames); ++i)
       engine->runFrame(kFrame);
     walker = engine->world().findComponent<FPSRigidBodyWalker>();
+    if (firing) {
+      // Enough cartridges for any run: the magazine still empties and reloads every 30 shots.
+      // The view climb is turned off so the aim stays level on the ring and the shots land.
+      for (WeaponBehavior* wb : engine->world().findComponents<WeaponBehavior>(true)) {
+        wb->ammo = 100000000;
+        wb->useViewClimb = false;
+      }
+    }
     if (withPlayer && !walker) throw std::runtime_error("the test level made no player");
     // Sprinting for the whole run rather than for the stamina's few seconds.
     if (walker && sprint) walker->limitedSprint = false;
   }
 };
 
-void levelFrames(benchmark::State& state, bool withPlayer, bool sprint) {
-  TestLevel level(withPlayer, sprint);
+void levelFrames(benchmark::State& state, bool withPlayer, bool sprint, bool firing = false) {
+  TestLevel level(withPlayer, sprint, firing);
   FPSRigidBodyWalker* w = level.walker;
   double queries = 0, steps = 0, speed = 0;
   int maxQueries = 0;
@@ -126,6 +150,16 @@ void levelFrames(benchmark::State& state, bool withPlayer, bool sprint) {
     state.counters["speed_m/s"] = speed / static_cast<double>(state.iterations());
     state.counters["grounded"] = w->grounded;
   }
+  if (firing) {
+    int shots = 0, hits = 0;
+    for (WeaponBehavior* wb : level.engine->world().findComponents<WeaponBehavior>(true)) {
+      shots += wb->shotsFired;
+      hits += wb->raysHit;
+    }
+    state.counters["shots"] = shots;
+    state.counters["rays/shot"] = shots > 0 ? 1.0 : 0;
+    state.counters["hit_share"] = shots > 0 ? static_cast<double>(hits) / shots : 0;
+  }
 }
 
 void BM_TestLevelFrame_without_player(benchmark::State& s) {
@@ -137,9 +171,17 @@ void BM_TestLevelFrame_walking(benchmark::State& s) {
 void BM_TestLevelFrame_sprinting(benchmark::State& s) {
   levelFrames(s, true, true);
 }
+void BM_TestLevelFrame_without_player_200_boxes(benchmark::State& s) {
+  levelFrames(s, false, false, true);
+}
+void BM_TestLevelFrame_firing_rifle_200_boxes(benchmark::State& s) {
+  levelFrames(s, true, false, true);
+}
 BENCHMARK(BM_TestLevelFrame_without_player)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TestLevelFrame_walking)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TestLevelFrame_sprinting)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TestLevelFrame_without_player_200_boxes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TestLevelFrame_firing_rifle_200_boxes)->Unit(benchmark::kMicrosecond);
 
 // ---- reference: the walker's kind of queries, through the physics server and in raw Bullet ----
 
@@ -325,6 +367,14 @@ class PlayerShareReporter : public wf::bench::MedianReporter {
       if (with == times().end()) continue;
       double share = with->second - base->second;
       std::printf("player per frame, %-9s = %6.1f us (goal 40 us) %s\n", run, share,
+                  share <= 40 ? "within" : "OVER");
+    }
+    // The rifle on automatic among 200 boxes, against the same boxes without a player.
+    auto boxes = times().find("BM_TestLevelFrame_without_player_200_boxes");
+    auto firing = times().find("BM_TestLevelFrame_firing_rifle_200_boxes");
+    if (boxes != times().end() && firing != times().end()) {
+      double share = firing->second - boxes->second;
+      std::printf("player per frame, %-9s = %6.1f us (goal 40 us) %s\n", "firing", share,
                   share <= 40 ? "within" : "OVER");
     }
   }

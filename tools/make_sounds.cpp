@@ -224,6 +224,41 @@ Wave reload() {
   return w;
 }
 
+// A pistol magazine: lighter clanks, then the slide released forward.
+Wave reloadPistol() {
+  Noise rng(33);
+  Wave w;
+  metalClank(w, rng, 0.02, 0.6);  // magazine out
+  metalClank(w, rng, 0.30, 0.8);  // magazine home
+  noiseBurst(w, rng, 0.45, 0.05, Biquad::BandPass, constant(2600), 2, decay(0.001, 0.01), 0.5);
+  metalClank(w, rng, 0.50, 0.9);  // slide forward
+  finish(w, 0.75);
+  return w;
+}
+
+// A weapon brought up: cloth rustle and a light metal touch as the hand closes on it.
+Wave weaponDraw() {
+  Noise rng(35);
+  Wave w;
+  noiseBurst(
+      w, rng, 0, 0.22, Biquad::BandPass, [](double t) { return 900 + 1800 * t; }, 1.2,
+      [](double t) { return std::sin(std::numbers::pi * t / 0.22); }, 0.5);
+  metalClank(w, rng, 0.2, 0.5);
+  finish(w, 0.55);
+  return w;
+}
+
+// Changing weapons: a soft lower-and-raise rustle.
+Wave weaponSwitch() {
+  Noise rng(37);
+  Wave w;
+  noiseBurst(
+      w, rng, 0, 0.3, Biquad::BandPass, [](double t) { return 1400 - 1500 * t; }, 1.0,
+      [](double t) { return std::sin(std::numbers::pi * t / 0.3); }, 0.5);
+  finish(w, 0.45);
+  return w;
+}
+
 Wave explosion() {
   Noise rng(41);
   Wave w;
@@ -648,6 +683,9 @@ std::vector<Sound> catalogue() {
       {"pickup", "item picked up (two rising notes)", pickup},
       {"empty_click", "trigger pulled on an empty weapon", emptyClick},
       {"reload", "magazine out, in, slide", reload},
+      {"reload_pistol", "pistol magazine out, in, slide forward", reloadPistol},
+      {"weapon_draw", "weapon raised into the hands", weaponDraw},
+      {"weapon_switch", "weapons changed: lowered and raised", weaponSwitch},
       {"ui_click", "interface button click", uiClick},
       {"hit_marker", "tick when a shot hits an enemy", hitMarker},
       {"explosion", "explosion with debris", explosion},

@@ -1,19 +1,36 @@
-// The player's weapons: the inventory on the weapon root and the selected weapon's firing,
-// blocking and reloading. Today they carry the fields the player hub reads, at their defaults.
+// The player's weapons: the inventory on the weapon root, which raises one slot at a time, and
+// the selected weapon's firing, hits, magazine and reload.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "engine/audio/audio_components.h"
 #include "engine/core/reflection.h"
+#include "engine/physics/physics_queries.h"
 
 namespace wf {
 
-// The selected weapon: firing, blocking, reloading and the crosshair wishes the player reads.
+class Animator;
+class FPSPlayer;
+class FPSRigidBodyWalker;
+class InputControl;
+class Ironsights;
+class PlayerWeapons;
+class SmoothMouseLook;
+
+// One weapon slot of the rig: fire modes, the fire clock, hitscan rays with spread and recoil,
+// what a hit does, the magazine and the reserve.
 class WeaponBehavior : public Component {
  public:
   WF_COMPONENT(WeaponBehavior);
+  WF_ORDER(20);
+  // ---- slot ----
   WF_FIELD(int, weaponNumber) = 0;
   WF_FIELD(bool, haveWeapon) = false;
+  WF_FIELD(bool, cycleSelect) = true;
+  WF_FIELD(bool, droppable) = true;
   WF_FIELD(bool, addsToTotalWeaps) = true;
   WF_FIELD(bool, dropWillDupe) = false;
   WF_FIELD(bool, canZoom) = true;
@@ -23,43 +40,217 @@ class WeaponBehavior : public Component {
   WF_FIELD(float, blockDefenseAmt, range(0, 1)) = 0;
   WF_FIELD(float, blockCoverage, range(-1, 1)) = 0.5f;
   WF_FIELD(SoundRef, blockSound);
-  WF_FIELD(float, fireRate, atLeast(0)) = 0.1f;
-  WF_STATE(float, shootStartTime) = -16;
-  WF_STATE(bool, shooting) = false;
   WF_FIELD(bool, showZoomedCrosshair) = false;
   WF_FIELD(bool, showAimingCrosshair) = true;
   WF_FIELD(bool, unarmed) = false;
+  WF_FIELD(bool, canJumpZoom) = true;
+  // ---- shots ----
+  WF_FIELD(int, damage, atLeast(0)) = 10;
+  WF_STATE(float, damageAmt) = 0;
+  WF_FIELD(int, force, atLeast(0)) = 200;
+  WF_FIELD(float, range, atLeast(0)) = 100;
+  WF_FIELD(float, fireRate, atLeast(0)) = 0.097f;
+  WF_FIELD(int, projectileCount, atLeast(1)) = 1;
+  WF_FIELD(int, bulletMask) = -1;
   WF_FIELD(float, meleeSwingDelay, atLeast(0)) = 0;
+  // ---- fire modes ----
+  WF_FIELD(bool, fireModeSelectable) = false;
+  WF_STATE(bool, fireModeState) = false;
+  WF_FIELD(bool, semiAuto) = false;
+  WF_STATE(bool, semiState) = false;
+  WF_FIELD(bool, burstFire) = false;
+  WF_FIELD(bool, burstAndAuto) = false;
+  WF_FIELD(int, burstShots, atLeast(1)) = 3;
+  WF_STATE(bool, burstState) = false;
+  WF_STATE(int, burstShotsFired) = 0;
+  WF_STATE(bool, burstHold) = false;
+  // ---- spread and recoil ----
+  WF_FIELD(float, shotSpread, atLeast(0)) = 0;
+  WF_STATE(float, shotSpreadAmt) = 0;
+  WF_FIELD(bool, useWeaponKick) = true;
+  WF_FIELD(float, kickUp) = 7;
+  WF_FIELD(float, kickSide) = 2;
+  WF_FIELD(float, kickRoll) = 15;
+  WF_STATE(float, kickUpAmt) = 0;
+  WF_STATE(float, kickSideAmt) = 0;
+  WF_STATE(float, kickRollAmt) = 20;
+  WF_FIELD(bool, useViewClimb) = false;
+  WF_FIELD(float, viewClimbUp) = 1;
+  WF_FIELD(float, viewClimbSide) = 1;
+  WF_FIELD(float, viewClimbRight) = 0.75f;
+  WF_FIELD(bool, useRecoilIncrease) = false;
+  WF_FIELD(int, shotsBeforeRecoil, atLeast(0)) = 4;
+  WF_FIELD(float, viewKickIncrease, atLeast(0.01)) = 1.75f;
+  WF_FIELD(float, aimDirRecoilIncrease, atLeast(0.01)) = 2.0f;
+  WF_STATE(int, bulletsJustFired) = 0;
+  // The weapon model's own kick, eased back every frame: pitch, yaw, roll in degrees.
+  WF_STATE(Vec3, modelKick);
+  // ---- fire clock and readiness ----
+  WF_STATE(float, shootStartTime) = -16;
+  WF_STATE(bool, shooting) = false;
+  WF_STATE(bool, canShoot) = true;
+  // Carried low while sprinting: sprintState is true in the ready pose.
+  WF_STATE(bool, sprintState) = true;
+  WF_FIELD(bool, PistolSprintAnim) = false;
+  WF_STATE(float, recoveryTime) = -16;
+  WF_STATE(float, recoveryTimeAmt) = 0.4f;
+  WF_FIELD(float, readyTime, atLeast(0)) = 0.6f;
+  WF_STATE(float, readyTimeAmt) = 0.6f;
+  WF_STATE(float, startTime) = -16;
+  WF_STATE(double, nextFireTime) = 0;
+  WF_STATE(double, lastFireTime) = -16;
+  WF_FIELD(float, schedulingTime, atLeast(0)) = 0.1f;
+  WF_STATE(float, firingPauseMinimumTime) = 0.097f;
+  // Every shot this weapon took, and the rays that hit something.
+  WF_STATE(int, shotsFired) = 0;
+  WF_STATE(int, raysHit) = 0;
+  WF_STATE(int, hitCount) = 0;
+  WF_STATE(std::string, lastHitName);
+  WF_STATE(Vec3, weaponLookDirection){0, 0, 1};
+  WF_STATE(Vec3, direction){0, 0, 1};
+  WF_STATE(Vec3, origin);
+  // ---- ammunition ----
+  WF_FIELD(int, ammo, atLeast(0)) = 100;
+  WF_FIELD(int, maxAmmo, atLeast(0)) = 999;
+  WF_FIELD(int, bulletsLeft, atLeast(0)) = 0;
   WF_FIELD(int, bulletsPerClip, atLeast(0)) = 30;
-  WF_STATE(int, bulletsToReload) = 30;
+  WF_FIELD(int, bulletsToReload, atLeast(0)) = 50;
+  WF_FIELD(bool, doReload) = true;
+  WF_FIELD(bool, nonReloadWeapon) = false;
+  WF_STATE(int, bulletsNeeded) = 0;
+  WF_FIELD(float, reloadTime, atLeast(0)) = 1.75f;
+  WF_STATE(float, reloadStartTime) = -16;
+  WF_STATE(float, reloadEndTime) = -16;
   WF_STATE(float, reloadLastStartTime) = -16;
   WF_FIELD(float, reloadLastTime, atLeast(0)) = 1.2f;
   WF_STATE(bool, lastReload) = false;
-  WF_FIELD(bool, canJumpZoom) = true;
-  WF_STATE(Vec3, weaponLookDirection){0, 0, 1};
-  WF_STATE(Vec3, origin);
+  WF_STATE(bool, sprintReloadState) = false;
+  WF_STATE(bool, cantFireState) = false;
+  WF_FIELD(float, zoomZPosition) = 0;
+  // ---- sounds ----
+  WF_FIELD(SoundRef, fireSnd);
+  WF_FIELD(float, fireVol, range(0, 1)) = 0.9f;
+  WF_FIELD(SoundRef, noammoSnd);
+  WF_FIELD(SoundRef, reloadSnd);
+  WF_FIELD(SoundRef, readySnd);
+  WF_STATE(float, firePitch) = 1;
+  WF_STATE(std::string, lastSound);
+  // ---- muzzle flash: an object switched on for a moment at each gun shot ----
+  WF_FIELD(ObjectHandle, muzzleFlash);
+  WF_FIELD(float, muzzleFlashTime, atLeast(0)) = 0.05f;
 
+  void onCreate() override;
+  void onUpdate() override;
+  void onLateUpdate() override;
+
+  // Raises the weapon when its slot becomes the active one.
+  WF_OP(InitializeWeapon);
+  void InitializeWeapon();
+  // One attempt to fire now; true when a shot was taken.
+  bool Fire();
+  // The direction of one ray of the next shot, spread and recoil growth included.
+  Vec3 SprayDirection();
+  void WeaponKick();
+  // Pushes the body that was hit and calls the receivers' damage operation by name.
+  void HitObject(const PhysicsHit& hit, Vec3 directionArg, bool isSecondCast);
   WF_OP(CancelWeaponPull);
-  void CancelWeaponPull(bool value) { (void)value; }
-  // Starts a reload when the clip allows one; true when it did. The stub never reloads.
+  void CancelWeaponPull(bool neutralAnim);
+  // Starts a reload when the magazine allows one; true when it did.
   WF_OP(CheckForReload);
-  bool CheckForReload() { return false; }
+  bool CheckForReload();
+  // True while this weapon's magazine is being reloaded.
+  bool reloading() const;
+  // Stops a reload under way without moving any cartridge.
+  void stopReload();
+  // The gun store's upgrades and the levels' reserve overrides, by slot number; run once the
+  // slot knows its number at level start.
+  void applyUpgrades();
+  // The slot's model animator, if it has one.
+  Animator* animator() const;
+
+ private:
+  bool isMelee() const { return meleeSwingDelay > 0; }
+  bool reloadAllowed() const;
+  void startReload();
+  Routine reloadRoutine();
+  void fireOneShot();
+  void stepFireMode();
+  void stepTrigger();
+  void stepReloadStart();
+  void stepPose();
+  // A reload broken off by the sprint: lost before half-way, completed after it.
+  void cancelReload();
+  void transferMagazine();
+  void showAmmo();
+  void play(const SoundRef& clip, float volume);
+  void trigger(const char* name);
+  float now() const;
+  float sinceLevelLoad() const;
+
+  Handle<PlayerWeapons> inventory_;
+  Handle<FPSPlayer> player_;
+  Handle<InputControl> input_;
+  Handle<Ironsights> sights_;
+  Handle<FPSRigidBodyWalker> walker_;
+  Handle<SmoothMouseLook> look_;
+  ObjectHandle camera_;
+  Handle<AudioSource> audio_;
+  bool sprinting_ = false;
 };
 
-// The weapon inventory on the weapon root.
+// The weapon inventory on the weapon root: the fixed list of slots, which is raised, the timed
+// switch between them and the select controls.
 class PlayerWeapons : public Component {
  public:
   WF_COMPONENT(PlayerWeapons);
+  WF_ORDER(15);
   WF_FIELD(Handle<WeaponBehavior>, CurrentWeaponBehaviorComponent);
   WF_FIELD(std::vector<ObjectHandle>, weaponOrder);
-  WF_FIELD(int, currentWeapon) = 0;
+  WF_STATE(std::vector<Handle<WeaponBehavior>>, weaponBehaviors);
+  WF_FIELD(int, firstWeapon, atLeast(0)) = 0;
+  WF_FIELD(int, backupWeapon, atLeast(0)) = 1;
+  WF_STATE(int, currentWeapon) = 0;
   WF_STATE(int, totalWeapons) = 0;
   WF_FIELD(int, maxWeapons, atLeast(0)) = 10;
+  WF_STATE(float, switchTime) = -16;
+  WF_STATE(float, sprintSwitchTime) = -16;
   WF_STATE(bool, switching) = false;
+  WF_STATE(bool, sprintSwitching) = false;
+  WF_STATE(bool, dropWeapon) = false;
   WF_STATE(bool, pullGrenadeState) = false;
   WF_STATE(bool, pullWeaponState) = false;
   WF_STATE(bool, pullWeaponDelay) = false;
+  WF_STATE(bool, offhandThrowActive) = false;
+  WF_FIELD(SoundRef, changesnd);
   WF_FIELD(ObjectHandle, playerObj);
+  // Switches that finished raising their slot.
+  WF_STATE(int, switchCount) = 0;
+
+  void onStart() override;
+  void onUpdate() override;
+
+  // Starts the timed switch to slot index.
+  void SelectWeapon(int index, bool isOffhandThrow = false, bool endOffhandThrow = false);
+  WF_OP_AS("SelectWeapon", selectSlot);
+  void selectSlot(int index) { SelectWeapon(index); }
+  WF_OP(UpdateTotalWeapons);
+  void UpdateTotalWeapons();
+  WF_OP(GiveAllWeaponsAndAmmo);
+  void GiveAllWeaponsAndAmmo();
+
+  WeaponBehavior* slot(int index) const;
+  int lastSlot() const { return static_cast<int>(weaponOrder.size()) - 1; }
+
+ private:
+  Routine selectRoutine(int index, bool isOffhandThrow, bool endOffhandThrow);
+  bool selectable(int index) const;
+  void stepInput();
+  float now() const;
+
+  Handle<InputControl> input_;
+  Handle<FPSPlayer> player_;
+  Handle<FPSRigidBodyWalker> walker_;
+  Handle<AudioSource> audio_;
 };
 
 }  // namespace wf

@@ -24,7 +24,7 @@ void registerPlayerComponents() {
               PlayerCharacter, WaterZone, MovingPlatform, MovingElevator, InputControl,
               SmoothMouseLook, FPSRigidBodyWalker, WorldRecenter, FPSPlayer, HealthText, HungerText,
               ThirstText, AmmoText, HelpText, PauseBanner, PainFade, LevelLoadFade, PlayerSpawn,
-              PlayerTestbed, TestbedUsable>();
+              PlayerTestbed, TestbedUsable, TestbedTarget>();
 }
 
 }  // namespace wf

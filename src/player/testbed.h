@@ -43,4 +43,18 @@ class TestbedUsable : public Component {
   void ActivateObject();
 };
 
+// A shooting-range target: counts the damage it was dealt through the damage operation.
+class TestbedTarget : public Component {
+ public:
+  WF_COMPONENT(TestbedTarget);
+  WF_STATE(float, damageTaken) = 0;
+  WF_STATE(int, hits) = 0;
+
+  WF_OP(ApplyDamage);
+  void ApplyDamage(float damage) {
+    damageTaken += damage;
+    ++hits;
+  }
+};
+
 }  // namespace wf
