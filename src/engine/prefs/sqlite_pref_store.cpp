@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/prefs/saved_data_sync.h"
+
 namespace wf {
 
 namespace fs = std::filesystem;
@@ -401,6 +403,7 @@ bool SqlitePrefStore::persist(std::string_view key) {
   ok = ok && impl.run(impl.commit.get(), error);
   if (ok) {
     impl.unsaved.clear();
+    syncSavedData();
     return true;
   }
   if (!sqlite3_get_autocommit(impl.db.get())) {
