@@ -13,6 +13,6 @@ target_link_options(wildfront PRIVATE
   -sTOTAL_STACK=1048576
   -sEXIT_RUNTIME=1
   -sEXPORTED_RUNTIME_METHODS=FS,ENV,ccall
-  -sEXPORTED_FUNCTIONS=_main,_wf_web_dump
+  -sEXPORTED_FUNCTIONS=_main,_wf_web_dump,_wf_web_tap_point
   -sMINIFY_HTML=0)
 set_property(TARGET wildfront APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/shell.html)
