@@ -34,6 +34,20 @@ class MedianReporter : public benchmark::ConsoleReporter {
   // Benchmark name -> median time in the benchmark's own unit.
   const std::map<std::string, double>& times() const { return times_; }
 
+  // Calls f(base, time, rawTime) for every benchmark named base + suffix that has a twin named
+  // base + "_raw", for the ratios printed after the table.
+  template <class F>
+  void forEachRawTwin(const std::string& suffix, F f) const {
+    for (const auto& [name, t] : times_) {
+      if (name.size() < suffix.size() ||
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        continue;
+      std::string base = name.substr(0, name.size() - suffix.size());
+      auto raw = times_.find(base + "_raw");
+      if (raw != times_.end() && raw->second > 0) f(base, t, raw->second);
+    }
+  }
+
  private:
   Clock clock_;
   std::map<std::string, double> times_;

@@ -231,18 +231,11 @@ class RatioReporter : public wf::bench::MedianReporter {
   RatioReporter() : MedianReporter(Clock::Cpu) {}
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const auto& [name, t] : times()) {
-      const std::string suffix = "_server";
-      if (name.size() < suffix.size() ||
-          name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        continue;
-      std::string base = name.substr(0, name.size() - suffix.size());
-      auto raw = times().find(base + "_raw");
-      if (raw == times().end() || raw->second <= 0) continue;
-      double ratio = t / raw->second;
+    forEachRawTwin("_server", [](const std::string& base, double t, double raw) {
+      double ratio = t / raw;
       std::printf("ratio %-22s server/raw = %.3f %s\n", base.c_str(), ratio,
                   ratio <= 1.1 ? "(within 1.1x)" : "(OVER 1.1x)");
-    }
+    });
   }
 };
 

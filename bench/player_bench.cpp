@@ -57,7 +57,7 @@ struct TestLevel {
 
   TestLevel(bool withPlayer, bool sprint) {
     static bool registered = [] {
-      registerAllComponents();
+      registerAll();
       return true;
     }();
     (void)registered;

@@ -10,6 +10,7 @@
 #include "engine/particles/particle_emitter.h"
 #include "engine/scene/scene_components.h"
 #include "engine/scene/scene_systems.h"
+#include "registration/registration.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::filesystem::path writeController() {
 }
 
 void AnimatorsAnimate(benchmark::State& state) {
-  wf::registerSceneComponents();
+  wf::registerAll();
   wf::World world;
   auto file = writeController();
   auto count = static_cast<int>(state.range(0));
@@ -43,7 +44,7 @@ void AnimatorsAnimate(benchmark::State& state) {
 BENCHMARK(AnimatorsAnimate)->Arg(100)->Arg(1000);
 
 void EmittersStep(benchmark::State& state) {
-  wf::registerSceneComponents();
+  wf::registerAll();
   wf::World world;
   auto count = static_cast<int>(state.range(0));
   for (int i = 0; i < count; ++i) {

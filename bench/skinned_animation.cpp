@@ -15,6 +15,7 @@
 #include "engine/scene/scene_systems.h"
 #include "engine/scene/skinned_mesh_renderer.h"
 #include "median_reporter.h"
+#include "registration/registration.h"
 #include "support/glb_builder.h"
 
 namespace {
@@ -172,7 +173,7 @@ struct Crowd {
   std::vector<wf::Animator*> animators;
 
   Crowd() {
-    wf::registerSceneComponents();
+    wf::registerAll();
     auto model = writeCharacter();
     auto controller = writeController(model);
     const wf::ClassInfo& skinned = *wf::ClassRegistry::global().find("SkinnedMeshRenderer");

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 const char* usageText() {
   return "usage: wildfront [--headless] [--fps N] [--frames N] [--data-dir DIR] [--content DIR]\n"
          "                 [--input FILE] [--seed N] [--dump FILE] [--screenshot FILE]\n"
-         "                 [--profile FILE] [--validate] [--log FILE]\n";
+         "                 [--profile FILE] [--validate] [--log FILE] [--window WxH]\n";
 }
 
 namespace {
@@ -92,12 +92,37 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       if (!path(out.profileFile)) return false;
     } else if (a == "--log") {
       if (!path(out.logFile)) return false;
+    } else if (a == "--window") {
+      if (!value(v)) return false;
+      std::size_t x = v.find('x');
+      std::uint64_t w = 0, h = 0;
+      if (x == std::string::npos || !parseWhole(v.substr(0, x), w) ||
+          !parseWhole(v.substr(x + 1), h) || w < 320 || h < 180 || w > 8192 || h > 8192) {
+        error = "--window expects WIDTHxHEIGHT in pixels (320x180 to 8192x8192), got \"" + v + "\"";
+        return false;
+      }
+      out.windowWidth = static_cast<int>(w);
+      out.windowHeight = static_cast<int>(h);
     } else {
       error = "unknown argument \"" + a + "\"";
       return false;
     }
   }
   return true;
+}
+
+bool displayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    if (const char* v = std::getenv(name); v && *v) return true;
+  }
+  return false;
+}
+
+const char* noDisplayText() {
+  return "wildfront: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+         "set).\n"
+         "  Play without a window:   ./play --headless --frames 600 --dump /tmp/dump.json\n"
+         "  or on a virtual display: xvfb-run -s \"-screen 0 1280x720x24\" ./play\n";
 }
 
 fs::path defaultDataDir() {

@@ -22,6 +22,7 @@ struct CommandLine {
   std::filesystem::path screenshotFile;
   std::filesystem::path profileFile;
   std::filesystem::path logFile;
+  int windowWidth = 1280, windowHeight = 720;  // --window WxH
   bool validate = false;
   bool help = false;
 };
@@ -30,6 +31,10 @@ struct CommandLine {
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
 const char* usageText();
 std::filesystem::path defaultDataDir();
+// A window can be shown: an X or Wayland display is set, or SDL was given a video driver.
+bool displayAvailable();
+// What to say when a window run finds no display.
+const char* noDisplayText();
 std::filesystem::path defaultContentDir(const char* argv0);
 
 }  // namespace wf

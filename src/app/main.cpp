@@ -12,6 +12,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/runtime/input_script.h"
 #include "engine/ui/ui_system.h"
+#include "registration/mission_navigation.h"
 #include "registration/registration.h"
 
 namespace {
@@ -28,6 +29,25 @@ int validateOnly(const wf::CommandLine& cl) {
     for (const auto& e : content.errors())
       std::cerr << e.text() << '\n';
     std::cerr << "wildfront: " << content.errors().size() << " content error(s) in "
+              << cl.contentDir.string() << '\n';
+    return 1;
+  }
+  // Baked navigation meshes must still match the missions they were baked for (a test bed's
+  // scene list without the missions leaves them alone).
+  const bool missionsListed = content.sceneIndex("Gameplay") >= 0;
+  std::vector<wf::MissionNavigation> missions;
+  std::string error;
+  if (missionsListed && wf::hasBakedNavMeshes(cl.contentDir) &&
+      !wf::gatherMissionNavigation(cl.contentDir, missions, error)) {
+    std::cerr << "wildfront: checking the baked navigation meshes: " << error << '\n';
+    return 1;
+  }
+  auto problems = missionsListed ? wf::checkBakedNavMeshes(cl.contentDir, missions)
+                                 : std::vector<std::string>();
+  if (!problems.empty()) {
+    for (const auto& p : problems)
+      std::cerr << p << '\n';
+    std::cerr << "wildfront: " << problems.size() << " content error(s) in "
               << cl.contentDir.string() << '\n';
     return 1;
   }
@@ -55,10 +75,15 @@ int main(int argc, char** argv) {
   if (!cl.logFile.empty() && !wf::log::writeTo(cl.logFile)) {
     return fail("cannot write the log to " + cl.logFile.string());
   }
-  wf::registerAllComponents();
+  wf::registerAll();
   if (cl.validate) return validateOnly(cl);
   if (cl.headless && !cl.screenshotFile.empty())
     return fail("--screenshot needs the window (run without --headless)");
+
+  if (!cl.headless && !wf::displayAvailable()) {
+    std::cerr << wf::noDisplayText();
+    return 2;
+  }
 
   wf::InputScript script;
   bool scripted = !cl.inputFile.empty();
@@ -76,6 +101,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<wf::WindowSystem> window;
   if (!cl.headless) {
     wf::WindowOptions wo;
+    wo.width = cl.windowWidth;
+    wo.height = cl.windowHeight;
     // Timed runs (tests, profiles) draw as fast as they can.
     wo.vsync = !cl.frames && cl.profileFile.empty();
     window = wf::WindowSystem::open(engine, wo, error);

@@ -6,29 +6,10 @@
 
 namespace wf {
 
-void DemoSpinner::describe(Describe<DemoSpinner>& d) {
-  d.field("degreesPerSecond", &DemoSpinner::degreesPerSecond).range(-3600, 3600);
-  d.state("turnedDegrees", &DemoSpinner::turnedDegrees);
-}
-
 void DemoSpinner::onUpdate() {
   float step = degreesPerSecond * deltaTime();
   turnedDegrees += step;
   transform().rotate({0, step, 0});
-}
-
-void DemoDirector::describe(Describe<DemoDirector>& d) {
-  d.field("nextScene", &DemoDirector::nextScene);
-  d.field("stayForSeconds", &DemoDirector::stayForSeconds).range(0, 3600);
-  d.field("spawnAfterSeconds", &DemoDirector::spawnAfterSeconds).range(0, 3600);
-  d.field("crateTemplate", &DemoDirector::crateTemplate);
-  d.field("spawnPosition", &DemoDirector::spawnPosition);
-  d.field("visitKey", &DemoDirector::visitKey);
-  d.state("visits", &DemoDirector::visits);
-  d.state("crateSpawned", &DemoDirector::crateSpawned);
-  d.state("spawnedCrate", &DemoDirector::spawnedCrate);
-  d.op("loadNext", &DemoDirector::loadNext);
-  d.op("runScene", &DemoDirector::runScene);
 }
 
 void DemoDirector::onStart() {
@@ -53,11 +34,6 @@ void DemoDirector::loadNext() {
   world().requestSceneLoad(nextScene);
 }
 
-void DemoSurvivor::describe(Describe<DemoSurvivor>& d) {
-  d.state("scenesSeen", &DemoSurvivor::scenesSeen);
-  d.state("lastScene", &DemoSurvivor::lastScene);
-}
-
 void DemoSurvivor::onCreate() {
   claimInstance(instance, *this, true);
 }
@@ -67,13 +43,6 @@ void DemoSurvivor::onUpdate() {
     lastScene = world().activeSceneName();
     ++scenesSeen;
   }
-}
-
-void registerDemoComponents() {
-  auto& r = ClassRegistry::global();
-  r.add<DemoSpinner>();
-  r.add<DemoDirector>();
-  r.add<DemoSurvivor>();
 }
 
 }  // namespace wf

@@ -9,47 +9,44 @@ namespace wf {
 // Turns its object at a steady rate.
 class DemoSpinner : public Component {
  public:
-  static constexpr std::string_view kClassName = "DemoSpinner";
-  float degreesPerSecond = 90;
-  float turnedDegrees = 0;
+  WF_COMPONENT(DemoSpinner);
+  WF_FIELD(float, degreesPerSecond, range(-3600, 3600)) = 90;
+  WF_STATE(float, turnedDegrees) = 0;
 
-  static void describe(Describe<DemoSpinner>& d);
   void onUpdate() override;
 };
 
 // Waits, writes a visit counter, creates a crate, then moves on to the next scene.
 class DemoDirector : public Component {
  public:
-  static constexpr std::string_view kClassName = "DemoDirector";
-  std::string nextScene;
-  float stayForSeconds = 2;
-  float spawnAfterSeconds = 0.5f;
-  TemplateRef crateTemplate;
-  Vec3 spawnPosition{0, 1, 0};
-  std::string visitKey = "DemoVisits";
-  int visits = 0;
-  bool crateSpawned = false;
-  ObjectHandle spawnedCrate;
+  WF_COMPONENT(DemoDirector);
+  WF_FIELD(std::string, nextScene);
+  WF_FIELD(float, stayForSeconds, range(0, 3600)) = 2;
+  WF_FIELD(float, spawnAfterSeconds, range(0, 3600)) = 0.5f;
+  WF_FIELD(TemplateRef, crateTemplate);
+  WF_FIELD(Vec3, spawnPosition){0, 1, 0};
+  WF_FIELD(std::string, visitKey) = "DemoVisits";
+  WF_STATE(int, visits) = 0;
+  WF_STATE(bool, crateSpawned) = false;
+  WF_STATE(ObjectHandle, spawnedCrate);
 
-  static void describe(Describe<DemoDirector>& d);
   void onStart() override;
+  WF_OP(runScene);
   Routine runScene();
+  WF_OP(loadNext);
   void loadNext();
 };
 
 // Lives across scene loads; the copy that comes with a later load removes itself.
 class DemoSurvivor : public Component {
  public:
-  static constexpr std::string_view kClassName = "DemoSurvivor";
+  WF_COMPONENT(DemoSurvivor);
   static inline Handle<DemoSurvivor> instance;
-  int scenesSeen = 0;
-  std::string lastScene;
+  WF_STATE(int, scenesSeen) = 0;
+  WF_STATE(std::string, lastScene);
 
-  static void describe(Describe<DemoSurvivor>& d);
   void onCreate() override;
   void onUpdate() override;
 };
-
-void registerDemoComponents();
 
 }  // namespace wf

@@ -5,14 +5,6 @@
 
 namespace wf {
 
-void VisualCounter::describe(Describe<VisualCounter>& d) {
-  d.field("button", &VisualCounter::button);
-  d.state("count", &VisualCounter::count);
-  d.state("buttonMin", &VisualCounter::buttonMin);
-  d.state("buttonSize", &VisualCounter::buttonSize);
-  d.op("increment", &VisualCounter::increment);
-}
-
 void VisualCounter::onUpdate() {
   UiSystem* ui = UiSystem::current();
   SceneObject* target = world().findPath(button);
@@ -21,10 +13,6 @@ void VisualCounter::onUpdate() {
     buttonMin = {r->x, r->y};
     buttonSize = {r->w, r->h};
   }
-}
-
-void registerVisualCounter() {
-  ClassRegistry::global().add<VisualCounter>();
 }
 
 }  // namespace wf

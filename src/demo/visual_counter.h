@@ -10,17 +10,15 @@ namespace wf {
 
 class VisualCounter : public Component {
  public:
-  static constexpr std::string_view kClassName = "VisualCounter";
-  std::string button;  // path of the button object whose rectangle is recorded
-  int count = 0;
-  Vec2 buttonMin;  // screen pixels from the top left
-  Vec2 buttonSize;
+  WF_COMPONENT(VisualCounter);
+  WF_FIELD(std::string, button);  // path of the button object whose rectangle is recorded
+  WF_STATE(int, count) = 0;
+  WF_STATE(Vec2, buttonMin);  // screen pixels from the top left
+  WF_STATE(Vec2, buttonSize);
 
-  static void describe(Describe<VisualCounter>& d);
+  WF_OP(increment);
   void increment() { ++count; }
   void onUpdate() override;
 };
-
-void registerVisualCounter();
 
 }  // namespace wf

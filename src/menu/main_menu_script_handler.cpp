@@ -6,8 +6,10 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/prefs/active_prefs.h"
+#include "engine/runtime/engine.h"
 #include "menu/sound_manager.h"
 #include "mission/achievements.h"
+#include "progress/pref_keys.h"
 #include "progress/store_script_handler.h"
 
 namespace wf {
@@ -22,64 +24,6 @@ void setText(const Handle<Text>& t, const std::string& s) {
 }
 
 }  // namespace
-
-void MainMenuScriptHandler::describe(Describe<MainMenuScriptHandler>& d) {
-  using M = MainMenuScriptHandler;
-  d.field("loadingImage", &M::loadingImage);
-  d.field("loadingDelayTime", &M::loadingDelayTime).range(0, 60);
-  d.field("mainMenu", &M::mainMenu);
-  d.field("settingsDialoug", &M::settingsDialoug);
-  d.field("GameSetting", &M::GameSetting);
-  d.field("Modes", &M::Modes);
-  d.field("RateUs", &M::RateUs);
-  d.field("GameExit", &M::GameExit);
-  d.field("Store", &M::Store);
-  d.field("GunUpgrade", &M::GunUpgrade);
-  d.field("Achievement", &M::Achievement);
-  d.field("LevelSelection", &M::LevelSelection);
-  d.field("levelSelection", &M::levelSelection);
-  d.field("selectionScene", &M::selectionScene);
-  d.field("levelsParent", &M::levelsParent);
-  d.state("Levels", &M::Levels);
-  d.state("totalLevelsUnlocked", &M::totalLevelsUnlocked);
-  d.state("inLevelSelection", &M::inLevelSelection);
-  d.state("inSelectionScene", &M::inSelectionScene);
-  d.field("MMScene", &M::MMScene);
-  d.field("LS_Scene", &M::LS_Scene);
-  d.field("SScene", &M::SScene);
-  d.field("AchieveLockImages", &M::AchieveLockImages);
-  d.op("showSelectionScene", &M::showSelectionScene);
-  d.op("showLevelSelection", &M::showLevelSelection);
-  d.op("backFromLevelSelection", &M::backFromLevelSelection);
-  d.op("initLevelSelection", &M::initLevelSelection);
-  d.op("selectLevel", &M::selectLevel);
-  d.op("levelsSelection", &M::levelsSelection);
-  d.op("OkLevelBtn", &M::OkLevelBtn);
-  d.op("settingsDialougStatus", &M::settingsDialougStatus);
-  d.op("showSetting", &M::showSetting);
-  d.op("OkSettingBtn", &M::OkSettingBtn);
-  d.op("showMode", &M::showMode);
-  d.op("showRateUs", &M::showRateUs);
-  d.op("NoRateBtn", &M::NoRateBtn);
-  d.op("showStore", &M::showStore);
-  d.op("OkStoreBtn", &M::OkStoreBtn);
-  d.op("ShowGunUpgradeStore", &M::ShowGunUpgradeStore);
-  d.op("BackToStoreFromGun", &M::BackToStoreFromGun);
-  d.op("StartPlayStoreFromGun", &M::StartPlayStoreFromGun);
-  d.op("ActiveAchievement", &M::ActiveAchievement);
-  d.op("BackFromAchievement", &M::BackFromAchievement);
-  d.op("BackFromExitToMenu", &M::BackFromExitToMenu);
-  d.op("BackFromGameOverToMenu", &M::BackFromGameOverToMenu);
-  d.op("updateCoins", &M::updateCoins);
-  d.op("PlayButtonClickSound", &M::PlayButtonClickSound);
-  d.op("SoundON", &M::SoundON);
-  d.op("SoundSwtichOff", &M::SoundSwtichOff);
-  d.op("moreAppsButtonClicked", &M::moreAppsButtonClicked);
-  d.op("rateUsApp", &M::rateUsApp);
-  d.op("PrivacyPolicy", &M::PrivacyPolicy);
-  d.op("InviteFriend", &M::InviteFriend);
-  d.op("loadingRoutine", &M::loadingRoutine);
-}
 
 void MainMenuScriptHandler::onCreate() {
   // A handle to the controller of an unloaded menu reads empty, so it counts as none.
@@ -106,16 +50,28 @@ Routine MainMenuScriptHandler::loadingRoutine() {
   if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get())
     wallet->firstTimeComing(50);
   updateCoins();
+  showSoundState();
 }
 
 void MainMenuScriptHandler::onUpdate() {
   if (!Input::current().keyDown("Escape")) return;
   if (!inLevelSelection && !inSelectionScene) {
-    // The exit dialog belongs to the social and dialog services, which are not in the game yet.
-    log::info("MainMenuScriptHandler: exit dialog requested");
+    // The platform's exit dialog comes with the social and dialog services; until then the
+    // menu's own "Quit?" panel asks, and the back key again means no.
+    SceneObject* exit = GameExit.get();
+    if (exit && exit->activeSelf()) {
+      BackFromExitToMenu();
+    } else {
+      show(GameExit, true);
+    }
     return;
   }
   backFromLevelSelection();
+}
+
+void MainMenuScriptHandler::QuitGame() {
+  log::info("MainMenuScriptHandler: quitting");
+  if (Engine* engine = Engine::current()) engine->requestQuit(0);
 }
 
 void MainMenuScriptHandler::showSelectionScene() {
@@ -160,10 +116,25 @@ void MainMenuScriptHandler::selectLevel(int temp) {
   SceneObject* button = Levels[static_cast<std::size_t>(temp)].get();
   if (!button) return;
   SceneObject* lock = button->transform().child(0);
-  if (lock && lock->activeSelf()) return;
+  if (lock && lock->activeSelf()) {
+    if (Text* notice = lockedNotice.get()) {
+      int open = std::max(0, totalLevelsUnlocked);
+      notice->text = "Mission " + std::to_string(temp + 1) + " is locked: complete Mission " +
+                     std::to_string(open + 1) + " first";
+      notice->object().setActive(true);
+      stopRoutine("hideLockedNotice");
+      startRoutine("hideLockedNotice", hideLockedNotice());
+    }
+    return;
+  }
   show(loadingImage, true);
   prefs().setInt(pref_keys::kSelectedLevel, temp);
   world().requestSceneLoad("Gameplay");
+}
+
+Routine MainMenuScriptHandler::hideLockedNotice() {
+  co_await waitSeconds(2.5);
+  if (Text* notice = lockedNotice.get()) notice->object().setActive(false);
 }
 
 void MainMenuScriptHandler::levelsSelection() {
@@ -258,10 +229,18 @@ void MainMenuScriptHandler::PlayButtonClickSound() {
 
 void MainMenuScriptHandler::SoundON() {
   if (SoundManager* sound = SoundManager::_SoundManager.get()) sound->setListenerVolume(1);
+  showSoundState();
 }
 
 void MainMenuScriptHandler::SoundSwtichOff() {
   if (SoundManager* sound = SoundManager::_SoundManager.get()) sound->setListenerVolume(0);
+  showSoundState();
+}
+
+void MainMenuScriptHandler::showSoundState() {
+  SoundManager* sound = SoundManager::_SoundManager.get();
+  if (Text* state = soundState.get())
+    state->text = !sound || sound->listenerVolume > 0 ? "Sound is on" : "Sound is off";
 }
 
 // Links, ratings and invitations go through the outside services, which come with the ad manager.
@@ -284,11 +263,6 @@ void MainMenuScriptHandler::openAchievementLocks(int n) {
     if (Image* lock = AchieveLockImages[static_cast<std::size_t>(i)].get())
       lock->object().setActive(false);
   }
-}
-
-void registerMenuComponents() {
-  registerSoundComponents();
-  ClassRegistry::global().add<MainMenuScriptHandler>();
 }
 
 }  // namespace wf

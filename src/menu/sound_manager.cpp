@@ -2,43 +2,10 @@
 
 #include "engine/core/world.h"
 #include "engine/prefs/active_prefs.h"
+#include "progress/pref_keys.h"
 #include "progress/store_script_handler.h"
 
 namespace wf {
-
-void SoundManager::describe(Describe<SoundManager>& d) {
-  d.field("mainMenuSound", &SoundManager::mainMenuSound);
-  d.field("gamePlaySound", &SoundManager::gamePlaySound);
-  d.field("buttonClick", &SoundManager::buttonClick);
-  d.field("levelFailed", &SoundManager::levelFailed);
-  d.field("levelComplete", &SoundManager::levelComplete);
-  d.field("musicSource", &SoundManager::musicSource);
-  d.field("sfxSource", &SoundManager::sfxSource);
-  d.field("levelFail_CompleteSource", &SoundManager::levelFail_CompleteSource);
-  d.state("musicClip", &SoundManager::musicClip);
-  d.state("musicVolume", &SoundManager::musicVolume);
-  d.state("musicLoop", &SoundManager::musicLoop);
-  d.state("musicStarts", &SoundManager::musicStarts);
-  d.state("sfxClip", &SoundManager::sfxClip);
-  d.state("sfxVolume", &SoundManager::sfxVolumeLevel);
-  d.state("sfxLoop", &SoundManager::sfxLoop);
-  d.state("sfxStarts", &SoundManager::sfxStarts);
-  d.state("jingleClip", &SoundManager::jingleClip);
-  d.state("jingleLoop", &SoundManager::jingleLoop);
-  d.state("jingleStarts", &SoundManager::jingleStarts);
-  d.state("listenerVolume", &SoundManager::listenerVolume);
-  // Content calls the volume forms; the plain forms stay for code.
-  d.op("playMainMenuSounds",
-       static_cast<void (SoundManager::*)(float)>(&SoundManager::playMainMenuSounds));
-  d.op("playGameplaySounds",
-       static_cast<void (SoundManager::*)(float)>(&SoundManager::playGameplaySounds));
-  d.op("playButtonClickSound", &SoundManager::playButtonClickSound);
-  d.op("playLevelFailedSound", &SoundManager::playLevelFailedSound);
-  d.op("playLevelCompleteSound", &SoundManager::playLevelCompleteSound);
-  d.op("changeVolume", &SoundManager::changeVolume);
-  d.op("sfxVolume", &SoundManager::sfxVolume);
-  d.op("verifyAudioSources", &SoundManager::verifyAudioSources);
-}
 
 void SoundManager::onCreate() {
   if (!claimInstance(_SoundManager, *this, true)) return;
@@ -124,10 +91,6 @@ void SoundManager::sfxVolume() {
 void SoundManager::setListenerVolume(float volume) {
   listenerVolume = volume;
   AudioListener::setVolume(volume);
-}
-
-void registerSoundComponents() {
-  ClassRegistry::global().add<SoundManager>();
 }
 
 }  // namespace wf

@@ -10,49 +10,54 @@ namespace wf {
 // and start count are also kept here, so a run (and its dump) shows what plays.
 class SoundManager : public Component {
  public:
-  static constexpr std::string_view kClassName = "SoundManager";
+  WF_COMPONENT(SoundManager);
   static inline Handle<SoundManager> _SoundManager;
 
-  SoundRef mainMenuSound;
-  SoundRef gamePlaySound;
-  SoundRef buttonClick;
-  SoundRef levelFailed;
-  SoundRef levelComplete;
-  Handle<AudioSource> musicSource;
-  Handle<AudioSource> sfxSource;
-  Handle<AudioSource> levelFail_CompleteSource;
+  WF_FIELD(SoundRef, mainMenuSound);
+  WF_FIELD(SoundRef, gamePlaySound);
+  WF_FIELD(SoundRef, buttonClick);
+  WF_FIELD(SoundRef, levelFailed);
+  WF_FIELD(SoundRef, levelComplete);
+  WF_FIELD(Handle<AudioSource>, musicSource);
+  WF_FIELD(Handle<AudioSource>, sfxSource);
+  WF_FIELD(Handle<AudioSource>, levelFail_CompleteSource);
 
   // What each source is playing.
-  std::string musicClip;
-  float musicVolume = 1;
-  bool musicLoop = false;
-  int musicStarts = 0;
-  std::string sfxClip;
-  float sfxVolumeLevel = 1;
-  bool sfxLoop = false;
-  int sfxStarts = 0;
-  std::string jingleClip;
-  bool jingleLoop = false;
-  int jingleStarts = 0;
-  float listenerVolume = 1;
+  WF_STATE(std::string, musicClip);
+  WF_STATE(float, musicVolume) = 1;
+  WF_STATE(bool, musicLoop) = false;
+  WF_STATE(int, musicStarts) = 0;
+  WF_STATE(std::string, sfxClip);
+  WF_STATE_AS("sfxVolume", float, sfxVolumeLevel) = 1;
+  WF_STATE(bool, sfxLoop) = false;
+  WF_STATE(int, sfxStarts) = 0;
+  WF_STATE(std::string, jingleClip);
+  WF_STATE(bool, jingleLoop) = false;
+  WF_STATE(int, jingleStarts) = 0;
+  WF_STATE(float, listenerVolume) = 1;
 
-  static void describe(Describe<SoundManager>& d);
   void onCreate() override;
 
   void playMainMenuSounds();
+  WF_OP_SIG(playMainMenuSounds, void(float));
   void playMainMenuSounds(float temp);
   void playGameplaySounds();
+  WF_OP_SIG(playGameplaySounds, void(float));
   void playGameplaySounds(float temp);
+  WF_OP(playButtonClickSound);
   void playButtonClickSound();
+  WF_OP(playLevelFailedSound);
   void playLevelFailedSound();
+  WF_OP(playLevelCompleteSound);
   void playLevelCompleteSound();
+  WF_OP(changeVolume);
   void changeVolume();
+  WF_OP(sfxVolume);
   void sfxVolume();
+  WF_OP(verifyAudioSources);
   void verifyAudioSources();
   // The overall volume of everything the player hears; not saved.
   void setListenerVolume(float volume);
 };
-
-void registerSoundComponents();
 
 }  // namespace wf

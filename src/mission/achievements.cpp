@@ -8,6 +8,7 @@
 #include "engine/prefs/active_prefs.h"
 #include "menu/main_menu_script_handler.h"
 #include "mission/gameplay_script_handler.h"
+#include "progress/pref_keys.h"
 #include "progress/store_script_handler.h"
 
 namespace wf {
@@ -51,15 +52,6 @@ Json FieldCodec<Achivements>::write(const Achivements& v) {
 
 // ---- CustomAchivements -------------------------------------------------------------------------
 
-void CustomAchivements::describe(Describe<CustomAchivements>& d) {
-  d.field("achivementImage", &CustomAchivements::achivementImage);
-  d.field("achivementText", &CustomAchivements::achivementText);
-  d.field("achivements", &CustomAchivements::achivements);
-  d.op("showAchivement", &CustomAchivements::showAchivement);
-  d.op("DeactiveAch", &CustomAchivements::DeactiveAch);
-  d.op("delayedAchivementHide", &CustomAchivements::delayedAchivementHide);
-}
-
 void CustomAchivements::onCreate() {
   claimInstance(customAchivements, *this, true);
 }
@@ -94,11 +86,6 @@ void CustomAchivements::DeactiveAch() {
 
 // ---- TotalTime ---------------------------------------------------------------------------------
 
-void TotalTime::describe(Describe<TotalTime>& d) {
-  d.state("playedTime", &TotalTime::playedTime);
-  d.field("timeDisplay", &TotalTime::timeDisplay);
-}
-
 void TotalTime::onStart() {
   playedTime = 0;
 }
@@ -112,14 +99,6 @@ void TotalTime::onUpdate() {
 }
 
 // ---- TimerScript -------------------------------------------------------------------------------
-
-void TimerScript::describe(Describe<TimerScript>& d) {
-  d.field("timerText", &TimerScript::timerText);
-  d.field("time", &TimerScript::time).atLeast(0);
-  d.state("stopTimer", &TimerScript::stopTimer);
-  d.state("stopSpinner", &TimerScript::stopSpinner);
-  d.op("StartCoundownTimer", &TimerScript::StartCoundownTimer);
-}
 
 void TimerScript::onStart() {
   startRoutine("StartCoundownTimer", StartCoundownTimer());
@@ -151,13 +130,6 @@ void TimerScript::onLateUpdate() {
     gsh->levelFail_CompleteStatusEvent(false);
     object().setActive(false);
   }
-}
-
-void registerAchievementComponents() {
-  auto& r = ClassRegistry::global();
-  r.add<CustomAchivements>();
-  r.add<TotalTime>();
-  r.add<TimerScript>();
 }
 
 }  // namespace wf

@@ -30,29 +30,30 @@ struct FieldCodec<Achivements> {
 // The rank banner: one for the whole run, created in the main menu.
 class CustomAchivements : public Component {
  public:
-  static constexpr std::string_view kClassName = "CustomAchivements";
+  WF_COMPONENT(CustomAchivements);
   static inline Handle<CustomAchivements> customAchivements;
 
-  Handle<Image> achivementImage;
-  Handle<Text> achivementText;
-  std::vector<Achivements> achivements;
+  WF_FIELD(Handle<Image>, achivementImage);
+  WF_FIELD(Handle<Text>, achivementText);
+  WF_FIELD(std::vector<Achivements>, achivements);
 
-  static void describe(Describe<CustomAchivements>& d);
   void onCreate() override;
 
+  WF_OP(showAchivement);
   void showAchivement(int temp);
+  WF_OP(DeactiveAch);
   void DeactiveAch();
+  WF_OP(delayedAchivementHide);
   Routine delayedAchivementHide();
 };
 
 // How long the mission has been played; counts from the first frame its object is shown.
 class TotalTime : public Component {
  public:
-  static constexpr std::string_view kClassName = "TotalTime";
-  float playedTime = 0;
-  Handle<Text> timeDisplay;
+  WF_COMPONENT(TotalTime);
+  WF_STATE(float, playedTime) = 0;
+  WF_FIELD(Handle<Text>, timeDisplay);
 
-  static void describe(Describe<TotalTime>& d);
   void onStart() override;
   void onUpdate() override;
 };
@@ -61,18 +62,16 @@ class TotalTime : public Component {
 // fill bar, and a full bar fails the level.
 class TimerScript : public Component {
  public:
-  static constexpr std::string_view kClassName = "TimerScript";
-  Handle<Text> timerText;
-  float time = 1200;
-  bool stopTimer = false;
-  bool stopSpinner = false;
+  WF_COMPONENT(TimerScript);
+  WF_FIELD(Handle<Text>, timerText);
+  WF_FIELD(float, time, atLeast(0)) = 1200;
+  WF_STATE(bool, stopTimer) = false;
+  WF_STATE(bool, stopSpinner) = false;
 
-  static void describe(Describe<TimerScript>& d);
   void onStart() override;
   void onLateUpdate() override;
+  WF_OP(StartCoundownTimer);
   Routine StartCoundownTimer();
 };
-
-void registerAchievementComponents();
 
 }  // namespace wf

@@ -1,5 +1,7 @@
 #include "mission/gameplay_script_handler.h"
 
+#include "ads/ad_requests.h"
+#include "combat/enemies.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
@@ -8,7 +10,7 @@
 #include "menu/sound_manager.h"
 #include "mission/achievements.h"
 #include "mission/level_model_handler.h"
-#include "mission/placeholder_enemy.h"
+#include "progress/pref_keys.h"
 #include "progress/store_script_handler.h"
 
 namespace wf {
@@ -27,65 +29,6 @@ void clickSound() {
 }
 
 }  // namespace
-
-void GameplayScript_Handler::describe(Describe<GameplayScript_Handler>& d) {
-  using G = GameplayScript_Handler;
-  d.field("Levels", &G::Levels).minCount(1);
-  d.field("loadingScreen", &G::loadingScreen);
-  d.field("loadingScreenDisplayTime", &G::loadingScreenDisplayTime).range(0, 60);
-  d.field("gpButtons", &G::gpButtons);
-  d.field("skipCutScene", &G::skipCutScene);
-  d.field("objDialoug", &G::objDialoug);
-  d.field("objText", &G::objText);
-  d.field("TransparentDailougeBG", &G::TransparentDailougeBG);
-  d.field("ObjectiveBtn", &G::ObjectiveBtn);
-  d.field("ObjectiveBtnText", &G::ObjectiveBtnText);
-  d.field("pauseScreen", &G::pauseScreen);
-  d.field("failedScreen", &G::failedScreen);
-  d.field("completeScreen", &G::completeScreen);
-  d.field("TotalScore", &G::TotalScore);
-  d.field("totalCoinsEarned", &G::totalCoinsEarned);
-  d.field("timerText", &G::timerText);
-  d.field("rewardedAd", &G::rewardedAd);
-  d.field("spinnerImage", &G::spinnerImage);
-  d.field("timeToBeAlotedAfterRewardedVideo", &G::timeToBeAlotedAfterRewardedVideo).range(0, 3600);
-  d.field("JoyStickArrows", &G::JoyStickArrows).count(4);
-  d.state("selectedLevel", &G::selectedLevel);
-  d.state("unlockedLevel", &G::unlockedLevel);
-  d.state("spawnedLevel", &G::spawnedLevel);
-  d.state("currentLevelModel", &G::currentLevelModel);
-  d.state("primaryObjectives", &G::primaryObjectives);
-  d.state("displayAdOnce", &G::displayAdOnce);
-  d.state("totalCoins", &G::totalCoins);
-
-  d.op("spawnLevel", &G::spawnLevel);
-  d.op("loadingScreenHandler", &G::loadingScreenHandler);
-  d.op("ObjectiveDialoug", &G::ObjectiveDialoug);
-  d.op("SecondaryObjectiveDialoug", &G::SecondaryObjectiveDialoug);
-  d.op("DailougeboxStop", &G::DailougeboxStop);
-  d.op("showButtons", &G::showButtons);
-  d.op("hideButtons", &G::hideButtons);
-  d.op("OkB", &G::OkB);
-  d.op("infoDialoug", &G::infoDialoug);
-  d.op("ShowObjective", &G::ShowObjective);
-  d.op("OkObjB", &G::OkObjB);
-  d.op("skipButtonPressed", &G::skipButtonPressed);
-  d.op("playButtonSound", &G::playButtonSound);
-  d.op("displayTimerScript", &G::displayTimerScript);
-  d.op("rewardedTimer", &G::rewardedTimer);
-  d.op("pauseGameDialoug", &G::pauseGameDialoug);
-  d.op("resumeGameplay", &G::resumeGameplay);
-  d.op("restartGame", &G::restartGame);
-  d.op("home", &G::home);
-  d.op("next", &G::next);
-  d.op("levelFail_CompleteStatusEvent", &G::levelFail_CompleteStatusEvent);
-  d.op("levelFail_CompleteStatus", &G::levelFail_CompleteStatus);
-  d.op("levelCompleteDialoug", &G::levelCompleteDialoug);
-  d.op("delayedTotalCoinAdder", &G::delayedTotalCoinAdder);
-  d.op("levelFailedDialoug", &G::levelFailedDialoug);
-  d.op("showAds", &G::showAds);
-  d.op("HandleonRewardedVideoViewedSuccessfull", &G::HandleonRewardedVideoViewedSuccessfull);
-}
 
 void GameplayScript_Handler::onCreate() {
   setTimeScale(1);
@@ -144,6 +87,8 @@ void GameplayScript_Handler::ObjectiveDialoug() {
   if (primaryObjectives) return;
   primaryObjectives = true;
   show(objDialoug, true);
+  ++dialogSerial;
+  infoDialogShown = false;
   startRoutine(DailougeboxStop());
   show(TransparentDailougeBG, true);
   LevelModel_Handler* level = currentLevelModel.get();
@@ -160,6 +105,8 @@ void GameplayScript_Handler::SecondaryObjectiveDialoug(int Secondary) {
                "; the dialog is skipped");
     return;
   }
+  ++dialogSerial;
+  infoDialogShown = false;
   startRoutine(DailougeboxStop());
   show(TransparentDailougeBG, true);
   show(objDialoug, true);
@@ -168,14 +115,28 @@ void GameplayScript_Handler::SecondaryObjectiveDialoug(int Secondary) {
 }
 
 Routine GameplayScript_Handler::DailougeboxStop() {
+  const int mine = dialogSerial;
   co_await waitSeconds(2.3);
-  // The world is practically frozen while the player reads; OkB brings it back.
-  setTimeScale(0.0001f);
+  // The world is practically frozen while the player reads; OkB brings it back. A dialog the
+  // player has already accepted is not frozen again.
+  if (mine > acceptedDialog) setTimeScale(0.0001f);
   co_await waitSeconds(2);
+  // A newer dialog is up: its own routine restores the time and closes it.
+  if (mine != dialogSerial) co_return;
   setTimeScale(1);
   show(TransparentDailougeBG, false);
   co_await waitSeconds(3);
+  if (mine != dialogSerial) co_return;
   show(objDialoug, false);
+}
+
+void GameplayScript_Handler::closeDialogs() {
+  // Any closing routine still waiting leaves these alone: the dialog is no longer its own.
+  ++dialogSerial;
+  acceptedDialog = dialogSerial;
+  infoDialogShown = false;
+  for (const ObjectHandle& o : {objDialoug, TransparentDailougeBG, ObjectiveBtn})
+    show(o, false);
 }
 
 void GameplayScript_Handler::showButtons() {
@@ -190,10 +151,16 @@ void GameplayScript_Handler::hideButtons() {
 
 void GameplayScript_Handler::OkB() {
   setTimeScale(1);
+  acceptedDialog = dialogSerial;
+  if (infoDialogShown) {
+    infoDialogShown = false;
+    show(objDialoug, false);
+  }
 }
 
 void GameplayScript_Handler::infoDialoug() {
   show(objDialoug, true);
+  infoDialogShown = true;
   if (LevelModel_Handler* level = currentLevelModel.get())
     setText(objText, level->primaryObjective);
   setTimeScale(1);
@@ -296,6 +263,7 @@ void GameplayScript_Handler::levelCompleteDialoug() {
   if (level) {
     if (wf::TotalTime* display = level->TotalTime.get()) display->object().setActive(false);
   }
+  closeDialogs();
   show(completeScreen, true);
   int selected = prefs().getInt(pref_keys::kSelectedLevel, 0);
   int unlocked = prefs().getInt(pref_keys::kTotalLevelsUnlocked, 0);
@@ -329,6 +297,9 @@ Routine GameplayScript_Handler::delayedTotalCoinAdder() {
 }
 
 void GameplayScript_Handler::levelFailedDialoug() {
+  // The countdown's video offer has nothing left to save, and no dialog stays under the screen.
+  show(rewardedAd, false);
+  closeDialogs();
   show(failedScreen, true);
   setTimeScale(0);
   showAds();
@@ -337,8 +308,8 @@ void GameplayScript_Handler::levelFailedDialoug() {
 void GameplayScript_Handler::showAds() {
   if (displayAdOnce) return;
   displayAdOnce = true;
-  // The interstitial itself comes with the ad manager; the request is counted once per run.
-  log::info("GameplayScript_Handler: interstitial requested");
+  // The request is counted once per run.
+  requestInterstitial("GameplayScript_Handler");
 }
 
 void GameplayScript_Handler::HandleonRewardedVideoViewedSuccessfull() {
@@ -351,14 +322,6 @@ void GameplayScript_Handler::HandleonRewardedVideoViewedSuccessfull() {
   startRoutine(timer->StartCoundownTimer());
   show(rewardedAd, false);
   if (Image* spinner = spinnerImage.get()) spinner->fillAmount = 0;
-}
-
-void registerMissionComponents() {
-  registerAchievementComponents();
-  auto& r = ClassRegistry::global();
-  r.add<LevelModel_Handler>();
-  r.add<GameplayScript_Handler>();
-  r.add<PlaceholderEnemy>();
 }
 
 }  // namespace wf

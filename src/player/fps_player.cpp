@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "combat/combat_stubs.h"
+#include "combat/effects.h"
+#include "combat/enemies.h"
+#include "combat/npc_registry.h"
+#include "combat/weapons.h"
 #include "engine/audio/audio_components.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -11,12 +14,17 @@
 #include "engine/particles/particle_emitter.h"
 #include "engine/physics/physics_components.h"
 #include "engine/prefs/active_prefs.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 #include "mission/gameplay_script_handler.h"
+#include "player/aiming.h"
+#include "player/camera_control.h"
 #include "player/fps_walker.h"
 #include "player/input_control.h"
+#include "player/options_menu.h"
 #include "player/player_hud.h"
-#include "player/player_stubs.h"
+#include "player/weapon_motion.h"
+#include "progress/pref_keys.h"
 
 namespace wf {
 
@@ -26,183 +34,6 @@ void requestLevelFail() {
     return;
   }
   log::info("FPSPlayer: level failed (no gameplay controller in this scene)");
-}
-
-void FPSPlayer::describe(Describe<FPSPlayer>& d) {
-  d.order(-30);
-  using P = FPSPlayer;
-  d.state("IronsightsComponent", &P::IronsightsComponent);
-  d.state("InputComponent", &P::InputComponent);
-  d.state("FPSWalkerComponent", &P::FPSWalkerComponent);
-  d.state("WorldRecenterComponent", &P::WorldRecenterComponent);
-  d.state("MouseLookComponent", &P::MouseLookComponent);
-  d.state("CameraControlComponent", &P::CameraControlComponent);
-  d.state("weaponObj", &P::weaponObj);
-  d.state("WeaponEffectsComponent", &P::WeaponEffectsComponent);
-  d.state("PlayerWeaponsComponent", &P::PlayerWeaponsComponent);
-  d.state("WeaponBehaviorComponent", &P::WeaponBehaviorComponent);
-  d.field("WeaponPivotComponent", &P::WeaponPivotComponent);
-  d.state("NPCMgrObj", &P::NPCMgrObj);
-  d.state("NPCRegistryComponent", &P::NPCRegistryComponent);
-  d.state("MainMenuComponent", &P::MainMenuComponent);
-  d.field("painFadeObj", &P::painFadeObj);
-  d.state("painFadeComponent", &P::painFadeComponent);
-  d.field("levelLoadFadeObj", &P::levelLoadFadeObj);
-  d.state("levelLoadFadeRef", &P::levelLoadFadeRef);
-  d.field("canvasObj", &P::canvasObj);
-  d.state("mainCamTransform", &P::mainCamTransform);
-  d.state("myTransform", &P::myTransform);
-  d.field("weaponCameraObj", &P::weaponCameraObj);
-  d.state("painFadeImage", &P::painFadeImage);
-#define WF_F(name) d.field(#name, &P::name)
-#define WF_S(name) d.state(#name, &P::name)
-  WF_F(healthUiObj);
-  WF_F(healthUiObjShadow);
-  WF_F(ammoUiObj);
-  WF_F(ammoUiObjShadow);
-  WF_F(hungerUiObj);
-  WF_F(hungerUiObjShadow);
-  WF_F(thirstUiObj);
-  WF_F(thirstUiObjShadow);
-  WF_F(helpGuiObj);
-  WF_F(helpGuiObjShadow);
-  WF_F(waveUiObj);
-  WF_F(waveUiObjShadow);
-  WF_F(warmupUiObj);
-  WF_F(warmupUiObjShadow);
-  WF_F(FillHealth);
-  WF_F(crosshairUiObj);
-  WF_F(hitmarkerUiObj);
-  WF_S(crosshairUiImage);
-  WF_S(hitmarkerUiImage);
-  WF_S(crosshairUiRect);
-  WF_S(hitmarkerUiRect);
-  d.state("HealthText", &P::HealthText1);
-  d.state("HealthText2", &P::HealthText2);
-  d.state("HungerText", &P::HungerText1);
-  d.state("HungerText2", &P::HungerText2);
-  d.state("ThirstText", &P::ThirstText1);
-  d.state("ThirstText2", &P::ThirstText2);
-  WF_S(healthUiText);
-  WF_S(HungerUIText);
-  WF_S(ThirstUIText);
-  WF_F(hitPoints);
-  WF_F(maximumHitPoints).atLeast(0);
-  WF_F(invulnerable);
-  WF_F(showHpUnderZero);
-  WF_F(showHealth);
-  WF_F(showAmmo);
-  WF_F(regenerateHealth);
-  WF_F(maxRegenHealth);
-  WF_F(healthRegenDelay).atLeast(0);
-  WF_F(healthRegenRate).atLeast(0);
-  WF_S(timeLastDamaged);
-  WF_F(usePlayerHunger);
-  WF_F(usePlayerThirst);
-  WF_F(maxHungerPoints).atLeast(0);
-  WF_F(maxThirstPoints).atLeast(0);
-  WF_F(hungerInterval).atLeast(0);
-  WF_F(thirstInterval).atLeast(0);
-  WF_F(hungerPoints);
-  WF_F(thirstPoints);
-  WF_F(starveInterval).atLeast(0);
-  WF_F(thirstDmgInterval).atLeast(0);
-  WF_F(starveDmgAmt);
-  WF_F(thirstDmgAmt);
-  WF_S(lastHungerTime);
-  WF_S(lastStarveTime);
-  WF_S(lastThirstTime);
-  WF_S(lastThirstDmgTime);
-  WF_F(allowBulletTime);
-  WF_F(bulletTimeSpeed).range(0.01, 1);
-  WF_F(sloMoMoveSpeed);
-  WF_S(bulletTimeActive);
-  WF_S(bullettimefxstate);
-  WF_S(initialFixedTime);
-  WF_F(showHelpText);
-  WF_F(pauseHidesCursor);
-  WF_F(removePrefabRoot);
-  WF_S(gotHitTimer);
-  WF_F(PainColor);
-  WF_S(painFadeColor);
-  WF_F(painScreenKickAmt).atLeast(0.0001);
-  WF_F(blockParticles);
-  WF_F(blockParticlesPos);
-  WF_S(blockState);
-  WF_S(blockAngle);
-  WF_S(restarting);
-  WF_S(menuDisplayed);
-  WF_S(menuTime);
-  WF_S(pauseTime);
-  WF_S(paused);
-  WF_F(painLittle);
-  WF_F(painBig);
-  WF_F(painDrown);
-  WF_F(gasp);
-  WF_F(catchBreath);
-  WF_F(die);
-  WF_F(dieDrown);
-  WF_F(jumpfx);
-  WF_F(enterBulletTimeFx);
-  WF_F(exitBulletTimeFx);
-  WF_F(hitMarker);
-  WF_S(aSources);
-  WF_S(otherfx);
-  WF_S(hitmarkfx);
-  WF_S(lastSound);
-  WF_S(soundCount);
-  WF_S(lastKickAmt);
-  WF_S(deathCount);
-  WF_S(zoomed);
-  WF_S(zoomBtnState);
-  WF_S(zoomStopTime);
-  WF_S(zoomStart);
-  WF_S(zoomStartState);
-  WF_S(zoomEnd);
-  WF_S(zoomEndState);
-  WF_S(zoomDelay);
-  WF_S(dzAiming);
-  WF_S(usePressTime);
-  WF_S(useReleaseTime);
-  WF_S(useState);
-  WF_S(pressButtonUpState);
-  WF_S(pickUpBtnState);
-  WF_S(moveCommandedTime);
-  WF_S(canBackstab);
-  WF_S(AIComponent);
-  WF_F(reachDistance).atLeast(0);
-  WF_F(rayMask);
-  WF_F(crosshairEnabled);
-  WF_S(crosshairVisibleState);
-  WF_S(crosshairTextureState);
-  WF_F(useSwapReticle);
-  WF_F(aimingReticle);
-  WF_F(hitmarkerReticle);
-  WF_F(pickupReticle);
-  WF_F(swapReticle);
-  WF_F(noPickupReticle);
-  WF_S(pickupTex);
-  WF_F(reticleColor);
-  WF_F(pickupReticleColor);
-  WF_F(hitmarkerColor);
-  WF_S(initialReticleColor);
-  WF_S(raycastCrosshair);
-  WF_S(camCrosshairPos);
-  WF_S(hitMarkerState);
-  WF_S(hitTime);
-  WF_S(pickUps);
-#undef WF_F
-#undef WF_S
-  d.op("ApplyDamage", &P::ApplyDamageAmount);
-  d.op("HealPlayer", &P::HealAmount);
-  d.op("UpdateHunger", &P::UpdateHunger);
-  d.op("UpdateThirst", &P::UpdateThirst);
-  d.op("Die", &P::Die);
-  d.op("RestartMap", &P::RestartMap);
-  d.op("ActivateBulletTime", &P::ActivateBulletTime);
-  d.op("UpdateReticle", &P::UpdateReticle);
-  d.op("UpdateHitTime", &P::UpdateHitTime);
-  d.op("UpdateHitmarker", &P::UpdateHitmarker);
 }
 
 float FPSPlayer::now() const {
@@ -354,7 +185,7 @@ void FPSPlayer::onCreate() {
   for (SceneObject* o : {thirstUiObj.get(), thirstUiObjShadow.get()})
     if (o) o->setActive(usePlayerThirst);
   // 13. wave read-outs only in the wave game type
-  bool waves = prefs().getInt("Game Type", 0) == 2;
+  bool waves = prefs().getInt(pref_keys::kGameType, 0) == 2;
   for (SceneObject* o :
        {waveUiObj.get(), waveUiObjShadow.get(), warmupUiObj.get(), warmupUiObjShadow.get()})
     if (o) o->setActive(waves);
@@ -922,6 +753,17 @@ void FPSPlayer::onLateUpdate() {
   hitmarkerColor.a = 0.7f;
   if (Image* marker = hitmarkerUiImage.get())
     marker->color = crosshairEnabled ? hitmarkerColor : reticleColor;
+  // Under a panel that takes the pointer (loading, dialogs, pause and end screens) nobody aims:
+  // neither mark is drawn over it. Their own on and off states are left to the steps above.
+  bool aimed = !uiPanelTakesPointer();
+  for (const ObjectHandle& mark : {crosshairUiObj, hitmarkerUiObj}) {
+    if (SceneObject* o = mark.get(); o && o->activeSelf() != aimed) o->setActive(aimed);
+  }
+}
+
+bool uiPanelTakesPointer() {
+  UiSystem* ui = UiSystem::current();
+  return ui && ui->layout().freesCursor();
 }
 
 }  // namespace wf

@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "combat/combat_stubs.h"
+#include "combat/weapons.h"
 #include "engine/animation/animator_component.h"
 #include "engine/audio/audio_components.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/physics/physics_system.h"
+#include "player/aiming.h"
+#include "player/body.h"
+#include "player/camera_control.h"
+#include "player/environment.h"
+#include "player/footsteps.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
-#include "player/player_stubs.h"
+#include "player/weapon_motion.h"
 
 namespace wf {
 namespace {
@@ -30,196 +35,6 @@ float slopeDegrees(Vec3 normal) {
 }
 
 }  // namespace
-
-void FPSRigidBodyWalker::describe(Describe<FPSRigidBodyWalker>& d) {
-  // After the input mapping and the look, before the player hub.
-  d.order(-40);
-  using W = FPSRigidBodyWalker;
-  d.state("SmoothMouseLookComponent", &W::SmoothMouseLookComponent);
-  d.state("FPSPlayerComponent", &W::FPSPlayerComponent);
-  d.state("InputComponent", &W::InputComponent);
-  d.state("FootstepsComponent", &W::FootstepsComponent);
-  d.state("CameraControlComponent", &W::CameraControlComponent);
-  d.field("CameraAnimatorComponent", &W::CameraAnimatorComponent);
-  d.state("WeaponBehaviorComponent", &W::WeaponBehaviorComponent);
-  d.state("RigidbodyComponent", &W::RigidbodyComponent);
-  d.state("capsule", &W::capsule);
-  d.state("sphereCol", &W::sphereCol);
-  d.state("leanCol", &W::leanCol);
-  d.field("leanObj", &W::leanObj);
-  d.field("mainObj", &W::mainObj);
-  d.field("weaponObj", &W::weaponObj);
-  d.field("CameraObj", &W::CameraObj);
-  d.field("PlayerCharacterObj", &W::PlayerCharacterObj);
-  d.state("PlayerCharacterComponent", &W::PlayerCharacterComponent);
-  d.state("landfx", &W::landfx);
-  d.field("clipMask", &W::clipMask);
-#define WF_F(name) d.field(#name, &W::name)
-  WF_F(walkSpeed).atLeast(0);
-  WF_F(sprintSpeed).atLeast(0);
-  WF_F(swimSpeed).atLeast(0);
-  WF_F(jumpSpeed).atLeast(0);
-  WF_F(climbSpeed).atLeast(0);
-  WF_F(moveSpeedMult);
-  WF_F(InputLerpSpeed).atLeast(0);
-  WF_F(diagonalStrafeAmt).range(0, 1);
-  WF_F(backwardSpeedPercentage).range(0, 1);
-  WF_F(crouchSpeedPercentage).range(0, 1);
-  WF_F(proneSpeedPercentage).range(0, 1);
-  WF_F(strafeSpeedPercentage).range(0, 1);
-  WF_F(zoomSpeed);
-  WF_F(zoomSpeedPercentage).range(0, 1);
-  WF_F(allowSprinting);
-  WF_F(sprintMode).range(0, 2);
-  WF_F(sprintDelay);
-  WF_F(limitedSprint);
-  WF_F(staminaForSprint).atLeast(0);
-  WF_F(sprintRegenWait);
-  WF_F(sprintRegenTime).atLeast(0);
-  WF_F(catchBreathSound);
-  WF_F(forwardSprintOnly);
-  WF_F(sprintReload);
-  WF_F(jumpCancelsSprint);
-  WF_F(allowProne);
-  WF_F(allowJumping);
-  WF_F(allowCrouch);
-  WF_F(allowLeaning);
-  WF_F(leanDistance).atLeast(0);
-  WF_F(standLeanAmt);
-  WF_F(crouchLeanAmt);
-  WF_F(lowerGunForClimb);
-  WF_F(lowerGunForSwim);
-  WF_F(lowerGunForHold);
-  WF_F(jumpingAnims);
-  WF_F(holdBreathDuration).atLeast(0);
-  WF_F(drownDamage);
-  WF_F(slopeLimit).range(0, 90);
-  WF_F(maxStepHeight).atLeast(0);
-  WF_F(stepHeight).atLeast(0);
-  WF_F(stepDelay).atLeast(0);
-  WF_F(lowerMoveFriction);
-  WF_F(verticalSpeedLimit).atLeast(0);
-  WF_F(canWaterJump);
-  WF_F(fallDamageThreshold);
-  WF_F(fallDamageMultiplier);
-  WF_F(crouchDelay).atLeast(0);
-  WF_F(proneDelay).atLeast(0);
-  WF_F(verticalSpeedAmt);
-  WF_F(antiBunnyHopFactor).atLeast(0);
-  WF_F(standingCamHeight);
-  WF_F(crouchingCamHeight);
-  WF_F(proneCamHeight);
-  WF_F(standingCapsuleheight).atLeast(0.1);
-  WF_F(crouchingCapsuleHeight).atLeast(0.1);
-  WF_F(capsuleCastHeight);
-  WF_F(capsuleCastDist);
-  WF_F(rayCastHeight);
-  WF_F(eyeHeight);
-  WF_F(maxVelocityChange).atLeast(0);
-  WF_F(midPos);
-#undef WF_F
-#define WF_S(name) d.state(#name, &W::name)
-  WF_S(inputX);
-  WF_S(inputY);
-  WF_S(inputXSmoothed);
-  WF_S(inputYSmoothed);
-  WF_S(InputXLerpSpeed);
-  WF_S(InputYLerpSpeed);
-  WF_S(speed);
-  WF_S(speedAmtX);
-  WF_S(speedAmtY);
-  WF_S(crouchSpeedAmt);
-  WF_S(proneSpeedAmt);
-  WF_S(zoomSpeedAmt);
-  WF_S(limitStrafeSpeed);
-  WF_S(staminaForSprintAmt);
-  WF_S(staminaDepleted);
-  WF_S(breathFxState);
-  WF_S(sprintActive);
-  WF_S(sprintBtnState);
-  WF_S(sprintStart);
-  WF_S(sprintEnd);
-  WF_S(sprintStartState);
-  WF_S(sprintEndState);
-  WF_S(cancelSprint);
-  WF_S(canRun);
-  WF_S(sprintStopTime);
-  WF_S(sprintStopState);
-  WF_S(grounded);
-  WF_S(rayTooSteep);
-  WF_S(capsuleTooSteep);
-  WF_S(velocity);
-  WF_S(moveDirection);
-  WF_S(velocityChange);
-  WF_S(crouched);
-  WF_S(crouchRisen);
-  WF_S(crouchState);
-  WF_S(lastCrouchTime);
-  WF_S(prone);
-  WF_S(proneRisen);
-  WF_S(proneState);
-  WF_S(proneMove);
-  WF_S(lastProneTime);
-  WF_S(moving);
-  WF_S(camDampSpeed);
-  WF_S(lowpos);
-  WF_S(jumping);
-  WF_S(jumpTimer);
-  WF_S(jumpfxstate);
-  WF_S(jumpBtn);
-  WF_S(landStartTime);
-  WF_S(landState);
-  WF_S(airTime);
-  WF_S(airTimeState);
-  WF_S(falling);
-  WF_S(fallStartLevel);
-  WF_S(fallingDistance);
-  WF_S(climbing);
-  WF_S(noClimbingSfx);
-  WF_S(inWater);
-  WF_S(holdingBreath);
-  WF_S(belowWater);
-  WF_S(swimming);
-  WF_S(swimmingVerticalSpeed);
-  WF_S(swimStartTime);
-  WF_S(diveStartTime);
-  WF_S(drowning);
-  WF_S(drownStartTime);
-  WF_S(leanAmt);
-  WF_S(leanPos);
-  WF_S(leanVel);
-  WF_S(leanCheckPos);
-  WF_S(leanCheckPos2);
-  WF_S(leanState);
-  WF_S(leanFactorAmt);
-  WF_S(holdingObject);
-  WF_S(dropTime);
-  WF_S(hideWeapon);
-  WF_S(hideState);
-  WF_S(playerParented);
-  WF_S(parentState);
-  WF_S(frictionState);
-  WF_S(lastStepTime);
-  WF_S(stepDist);
-  WF_S(cameraSmoothSpeedAmt);
-  WF_S(playerHeightMod);
-  WF_S(capsuleCheckRadius);
-  WF_S(checkDirection);
-  WF_S(eyePos);
-  WF_S(upVec);
-  WF_S(myUpVec);
-  WF_S(sweepBase);
-  WF_S(sweepHeight);
-  WF_S(p1);
-  WF_S(p2);
-  WF_S(lastPosition);
-  WF_S(queriesThisStep);
-  WF_S(fallDamageTaken);
-  WF_S(landings);
-  WF_S(peakRiseSpeed);
-#undef WF_S
-  d.op("CalculateFallingDamage", &W::CalculateFallingDamage);
-}
 
 float FPSRigidBodyWalker::now() const {
   return static_cast<float>(time().time);
@@ -1005,14 +820,6 @@ void FPSRigidBodyWalker::onContactExit(const Contact& contact) {
 
 // ---- WorldRecenter ---------------------------------------------------------------------------
 
-void WorldRecenter::describe(Describe<WorldRecenter>& d) {
-  d.order(100);
-  d.field("threshold", &WorldRecenter::threshold).atLeast(0);
-  d.field("refreshTerrain", &WorldRecenter::refreshTerrain);
-  d.state("worldRecenterTime", &WorldRecenter::worldRecenterTime);
-  d.state("numParticlesAlive", &WorldRecenter::numParticlesAlive);
-}
-
 void WorldRecenter::onLateUpdate() {
   Vec3 p = transform().position();
   if (p.length() <= threshold) return;
@@ -1020,43 +827,6 @@ void WorldRecenter::onLateUpdate() {
   if (timeScale() <= 0) return;
   // Moves every root but the screen overlays, bodies, agents and particles with them.
   Physics::shiftOrigin(Vec3{} - p, layerBit(14));
-}
-
-// ---- WaterZone -------------------------------------------------------------------------------
-
-void WaterZone::describe(Describe<WaterZone>&) {}
-
-static FPSRigidBodyWalker* walkerOf(Collider& other) {
-  for (SceneObject* o = &other.object(); o; o = o->transform().parent()) {
-    if (auto* w = o->getComponent<FPSRigidBodyWalker>()) return w;
-  }
-  return nullptr;
-}
-
-void WaterZone::onTriggerEnter(Collider& other) {
-  if (FPSRigidBodyWalker* w = walkerOf(other)) {
-    if (!w->inWater) w->swimStartTime = static_cast<float>(time().time);
-    w->inWater = true;
-    w->swimming = true;
-    w->falling = false;
-  }
-}
-
-void WaterZone::onTriggerStay(Collider& other) {
-  onTriggerEnter(other);
-}
-
-void WaterZone::onTriggerExit(Collider& other) {
-  if (FPSRigidBodyWalker* w = walkerOf(other)) {
-    w->inWater = w->swimming = w->holdingBreath = w->belowWater = false;
-  }
-}
-
-void registerWalkerComponents() {
-  auto& r = ClassRegistry::global();
-  r.add<FPSRigidBodyWalker>();
-  r.add<WorldRecenter>();
-  r.add<WaterZone>();
 }
 
 }  // namespace wf

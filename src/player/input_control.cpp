@@ -8,8 +8,8 @@
 #include "engine/physics/physics_components.h"
 #include "engine/runtime/engine.h"
 #include "mission/gameplay_script_handler.h"
+#include "player/camera_control.h"
 #include "player/fps_player.h"
-#include "player/player_stubs.h"
 
 namespace wf {
 namespace {
@@ -24,84 +24,6 @@ Input& controls() {
 }  // namespace
 
 // ---- InputControl ----------------------------------------------------------------------------
-
-void InputControl::describe(Describe<InputControl>& d) {
-  // Runs before everything that reads it, so all readers see this frame's controls.
-  d.order(-100);
-#define WF_STATE(name) d.state(#name, &InputControl::name)
-  WF_STATE(fireHold);
-  WF_STATE(firePress);
-  WF_STATE(zoomHold);
-  WF_STATE(zoomPress);
-  WF_STATE(reloadPress);
-  WF_STATE(fireModePress);
-  WF_STATE(jumpHold);
-  WF_STATE(jumpPress);
-  WF_STATE(crouchHold);
-  WF_STATE(proneHold);
-  WF_STATE(sprintHold);
-  WF_STATE(leanLeftHold);
-  WF_STATE(leanRightHold);
-  WF_STATE(useHold);
-  WF_STATE(usePress);
-  WF_STATE(usePressUp);
-  WF_STATE(toggleCameraHold);
-  WF_STATE(toggleCameraDown);
-  WF_STATE(grenadeHold);
-  WF_STATE(meleePress);
-  WF_STATE(flashlightPress);
-  WF_STATE(holsterPress);
-  WF_STATE(dropPress);
-  WF_STATE(bulletTimePress);
-  WF_STATE(deadzonePress);
-  WF_STATE(helpPress);
-  WF_STATE(menuPress);
-  WF_STATE(pausePress);
-  WF_STATE(selectNextPress);
-  WF_STATE(selectPrevPress);
-  WF_STATE(selectGrenPress);
-  WF_STATE(selectWeap1Press);
-  WF_STATE(selectWeap2Press);
-  WF_STATE(selectWeap3Press);
-  WF_STATE(selectWeap4Press);
-  WF_STATE(selectWeap5Press);
-  WF_STATE(selectWeap6Press);
-  WF_STATE(selectWeap7Press);
-  WF_STATE(selectWeap8Press);
-  WF_STATE(selectWeap9Press);
-  WF_STATE(selectWeap0Press);
-  WF_STATE(leftHold);
-  WF_STATE(rightHold);
-  WF_STATE(forwardHold);
-  WF_STATE(backHold);
-  WF_STATE(moveXButton);
-  WF_STATE(moveYButton);
-  WF_STATE(moveInput);
-  WF_STATE(lookInput);
-  WF_STATE(moveX);
-  WF_STATE(moveY);
-  WF_STATE(lookX);
-  WF_STATE(lookY);
-  WF_STATE(mouseWheel);
-  WF_STATE(xboxDpadLeftHold);
-  WF_STATE(xboxDpadRightHold);
-  WF_STATE(xboxDpadUpHold);
-  WF_STATE(xboxDpadDownHold);
-  WF_STATE(xboxDpadLeftPress);
-  WF_STATE(xboxDpadRightPress);
-  WF_STATE(xboxDpadUpPress);
-  WF_STATE(xboxDpadDownPress);
-  WF_STATE(xbdpLstate);
-  WF_STATE(xbdpRstate);
-  WF_STATE(xbdpUstate);
-  WF_STATE(xbdpDstate);
-  WF_STATE(moveHold);
-  WF_STATE(movePress);
-  WF_STATE(throwHold);
-#undef WF_STATE
-  d.field("deadzone", &InputControl::deadzone).range(0, 0.99);
-  d.state("FPSPlayerComponent", &InputControl::FPSPlayerComponent);
-}
 
 void InputControl::onCreate() {
   if (FPSPlayer* p = getComponent<FPSPlayer>()) FPSPlayerComponent = Handle<FPSPlayer>(*p);
@@ -265,35 +187,6 @@ void InputControl::onUpdate() {
 }
 
 // ---- SmoothMouseLook -------------------------------------------------------------------------
-
-void SmoothMouseLook::describe(Describe<SmoothMouseLook>& d) {
-  d.order(-50);
-  d.field("sensitivity", &SmoothMouseLook::sensitivity).atLeast(0);
-  d.state("sensitivityAmt", &SmoothMouseLook::sensitivityAmt);
-  d.field("minimumX", &SmoothMouseLook::minimumX);
-  d.field("maximumX", &SmoothMouseLook::maximumX);
-  d.field("minimumY", &SmoothMouseLook::minimumY);
-  d.field("maximumY", &SmoothMouseLook::maximumY);
-  d.state("rotationX", &SmoothMouseLook::rotationX);
-  d.state("rotationY", &SmoothMouseLook::rotationY);
-  d.state("xQuaternion", &SmoothMouseLook::xQuaternion);
-  d.state("yQuaternion", &SmoothMouseLook::yQuaternion);
-  d.state("inputY", &SmoothMouseLook::inputY);
-  d.state("horizontalDelta", &SmoothMouseLook::horizontalDelta);
-  d.field("smoothSpeed", &SmoothMouseLook::smoothSpeed);
-  d.state("playerMovedTime", &SmoothMouseLook::playerMovedTime);
-  d.state("originalRotation", &SmoothMouseLook::originalRotation);
-  d.state("recoilX", &SmoothMouseLook::recoilX);
-  d.state("recoilY", &SmoothMouseLook::recoilY);
-  d.state("dzAiming", &SmoothMouseLook::dzAiming);
-  d.field("invertVerticalLook", &SmoothMouseLook::invertVerticalLook);
-  d.state("thirdPerson", &SmoothMouseLook::thirdPerson);
-  d.field("tpIdleCamRotate", &SmoothMouseLook::tpIdleCamRotate);
-  d.state("InputComponent", &SmoothMouseLook::InputComponent);
-  d.state("playerObj", &SmoothMouseLook::playerObj);
-  d.state("FPSPlayerComponent", &SmoothMouseLook::FPSPlayerComponent);
-  d.state("myTransform", &SmoothMouseLook::myTransform);
-}
 
 float SmoothMouseLook::ClampAngle(float angle, float min, float max) {
   return std::clamp(std::fmod(angle, 360.0f), min, max);

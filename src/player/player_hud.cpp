@@ -5,10 +5,10 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/widgets.h"
+#include "player/camera_control.h"
 #include "player/fps_player.h"
 #include "player/fps_walker.h"
 #include "player/input_control.h"
-#include "player/player_stubs.h"
 
 namespace wf {
 namespace {
@@ -33,15 +33,6 @@ const char* const kControlsList =
     "grenade\nV : melee attack\nL : toggle flashlight (if weapon has one)\nT : enter bullet "
     "time\nZ : toggle deadzone aiming\nEsc or F2: Main Menu\nTab : Pause\n";
 
-FPSPlayer* playerThroughCamera(World& world) {
-  for (CameraControl* cam : world.findComponents<CameraControl>()) {
-    if (SceneObject* p = cam->playerObj.get()) {
-      if (auto* player = p->getComponent<FPSPlayer>()) return player;
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 Color healthColor(float hitPoints, Color normal) {
@@ -58,14 +49,6 @@ Color meterColor(float points, Color normal) {
 
 // ---- HealthText, HungerText, ThirstText ------------------------------------------------------
 
-void HealthText::describe(Describe<HealthText>& d) {
-  d.state("healthGui", &HealthText::healthGui);
-  d.state("oldHealthGui", &HealthText::oldHealthGui);
-  d.field("textColor", &HealthText::textColor);
-  d.field("showNegativeHP", &HealthText::showNegativeHP);
-  d.field("guiTextComponent", &HealthText::guiTextComponent);
-}
-
 void HealthText::onCreate() {
   if (!guiTextComponent) {
     if (Text* t = getComponent<Text>()) guiTextComponent = Handle<Text>(*t);
@@ -81,13 +64,6 @@ void HealthText::onUpdate() {
   oldHealthGui = healthGui;
 }
 
-void HungerText::describe(Describe<HungerText>& d) {
-  d.state("hungerGui", &HungerText::hungerGui);
-  d.state("oldHungerGui", &HungerText::oldHungerGui);
-  d.field("textColor", &HungerText::textColor);
-  d.field("uiTextComponent", &HungerText::uiTextComponent);
-}
-
 void HungerText::onCreate() {
   if (!uiTextComponent) {
     if (Text* t = getComponent<Text>()) uiTextComponent = Handle<Text>(*t);
@@ -99,13 +75,6 @@ void HungerText::onUpdate() {
   if (hungerGui == oldHungerGui) return;
   if (Text* t = uiTextComponent.get()) t->text = "Hunger : " + numberText(hungerGui);
   oldHungerGui = hungerGui;
-}
-
-void ThirstText::describe(Describe<ThirstText>& d) {
-  d.state("thirstGui", &ThirstText::thirstGui);
-  d.state("oldThirstGui", &ThirstText::oldThirstGui);
-  d.field("textColor", &ThirstText::textColor);
-  d.field("uiTextComponent", &ThirstText::uiTextComponent);
 }
 
 void ThirstText::onCreate() {
@@ -122,15 +91,6 @@ void ThirstText::onUpdate() {
 }
 
 // ---- AmmoText --------------------------------------------------------------------------------
-
-void AmmoText::describe(Describe<AmmoText>& d) {
-  d.state("ammoGui", &AmmoText::ammoGui);
-  d.state("ammoGui2", &AmmoText::ammoGui2);
-  d.field("showMags", &AmmoText::showMags);
-  d.state("oldAmmo", &AmmoText::oldAmmo);
-  d.state("oldAmmo2", &AmmoText::oldAmmo2);
-  d.field("uiTextComponent", &AmmoText::uiTextComponent);
-}
 
 void AmmoText::onCreate() {
   if (!uiTextComponent) {
@@ -154,21 +114,6 @@ void AmmoText::onUpdate() {
 
 // ---- HelpText --------------------------------------------------------------------------------
 
-void HelpText::describe(Describe<HelpText>& d) {
-  d.field("textColor", &HelpText::textColor);
-  d.field("fadeTime", &HelpText::fadeTime).atLeast(0);
-  d.state("startTime", &HelpText::startTime);
-  d.state("moveTime", &HelpText::moveTime);
-  d.state("helpTextState", &HelpText::helpTextState);
-  d.state("helpTextEnabled", &HelpText::helpTextEnabled);
-  d.state("initialHide", &HelpText::initialHide);
-  d.state("moveState", &HelpText::moveState);
-  d.state("F1pressed", &HelpText::F1pressed);
-  d.state("fadeState", &HelpText::fadeState);
-  d.state("playerObj", &HelpText::playerObj);
-  d.field("uiTextComponent", &HelpText::uiTextComponent);
-}
-
 void HelpText::onCreate() {
   if (!uiTextComponent) {
     if (Text* t = getComponent<Text>()) uiTextComponent = Handle<Text>(*t);
@@ -182,6 +127,16 @@ void HelpText::onCreate() {
   startTime = now();
 }
 
+void HelpText::keepBelowPanels() {
+  bool drawn = !uiPanelTakesPointer();
+  for (SceneObject* o = &object(); o; o = o->transform().parent()) {
+    if (Canvas* c = o->getComponent<Canvas>()) {
+      if (c->enabled() != drawn) c->setEnabled(drawn);
+      return;
+    }
+  }
+}
+
 void HelpText::onUpdate() {
   SceneObject* p = playerObj.get();
   if (!p) {
@@ -191,6 +146,7 @@ void HelpText::onUpdate() {
   auto* walker = p ? p->getComponent<FPSRigidBodyWalker>() : nullptr;
   auto* input = p ? p->getComponent<InputControl>() : nullptr;
   Text* text = uiTextComponent.get();
+  keepBelowPanels();
   if (!walker || !input || !text) return;
   float t = now();
   bool helpPress = input->helpPress;
@@ -217,6 +173,7 @@ void HelpText::onUpdate() {
     text->text = kControlsList;
     text->setEnabled(false);
     text->color.a = 1;
+    if (listFontSize > 0) text->fontSize = listFontSize;
     initialHide = false;
   }
   if (!helpPress) {
@@ -226,13 +183,23 @@ void HelpText::onUpdate() {
     text->setEnabled(helpTextEnabled);
     helpTextState = false;
   }
+  if (SceneObject* panel = listPanel.get(); panel && panel->activeSelf() != helpTextEnabled)
+    panel->setActive(helpTextEnabled);
+}
+
+// ---- PauseBanner -----------------------------------------------------------------------------
+
+void PauseBanner::onLateUpdate() {
+  FPSPlayer* p = player.get();
+  bool held = p && (p->paused || p->menuDisplayed) && timeScale() == 0;
+  // The pause screen or a dialog already says so, and takes the pointer.
+  shown = held && !uiPanelTakesPointer();
+  if (SceneObject* b = banner.get(); b && b->activeSelf() != shown) b->setActive(shown);
+  if (Text* hint = hintText.get(); hint && shown)
+    hint->text = p->paused ? "Press Tab to go on" : "Press F2 to go on";
 }
 
 // ---- PainFade --------------------------------------------------------------------------------
-
-void PainFade::describe(Describe<PainFade>& d) {
-  d.field("painImageComponent", &PainFade::painImageComponent);
-}
 
 Routine PainFade::FadeIn(Color color, float fadeLength) {
   Image* image = painImageComponent.get();
@@ -250,13 +217,6 @@ Routine PainFade::FadeIn(Color color, float fadeLength) {
 }
 
 // ---- LevelLoadFade ---------------------------------------------------------------------------
-
-void LevelLoadFade::describe(Describe<LevelLoadFade>& d) {
-  d.field("LevelLoadFadeobj", &LevelLoadFade::LevelLoadFadeobj);
-  d.field("fadeImage", &LevelLoadFade::fadeImage);
-  d.op("DoFadeIn", &LevelLoadFade::DoFadeIn);
-  d.op("DoFadeOut", &LevelLoadFade::DoFadeOut);
-}
 
 void LevelLoadFade::FadeAndLoadLevel(Color color, float fadeLength, bool fadeIn) {
   SceneObject* overlay = LevelLoadFadeobj.get();
@@ -295,22 +255,6 @@ Routine LevelLoadFade::DoFadeOut(float fadeLength) {
   requestLevelFail();
   co_await waitSeconds(2.5);
   if (SceneObject* overlay = LevelLoadFadeobj.get()) overlay->setActive(false);
-}
-
-// ---- LeanColliderDamage ----------------------------------------------------------------------
-
-void LeanColliderDamage::describe(Describe<LeanColliderDamage>& d) {
-  d.field("FPSPlayerComponent", &LeanColliderDamage::FPSPlayerComponent);
-  d.op("ApplyDamage", &LeanColliderDamage::ApplyDamage);
-}
-
-void LeanColliderDamage::onStart() {
-  if (FPSPlayerComponent) return;
-  if (FPSPlayer* p = playerThroughCamera(world())) FPSPlayerComponent = Handle<FPSPlayer>(*p);
-}
-
-void LeanColliderDamage::ApplyDamage(float damage) {
-  if (FPSPlayer* p = FPSPlayerComponent.get()) p->ApplyDamage(damage, nullptr, false);
 }
 
 }  // namespace wf

@@ -1,5 +1,5 @@
 // The player's read-outs and overlays: health, hunger, thirst, ammunition and help texts, the red
-// damage flash, the level fade, and the lean collider that passes hits on to the player.
+// damage flash and the level fade.
 #pragma once
 
 #include "engine/core/reflection.h"
@@ -13,40 +13,37 @@ class FPSPlayer;
 // Rewrites its text only when the shown value changes.
 class HealthText : public Component {
  public:
-  static constexpr std::string_view kClassName = "HealthText";
-  float healthGui = 0;
-  float oldHealthGui = -512;
-  Color textColor{1, 1, 1, 1};
-  bool showNegativeHP = true;
-  Handle<Text> guiTextComponent;
+  WF_COMPONENT(HealthText);
+  WF_STATE(float, healthGui) = 0;
+  WF_STATE(float, oldHealthGui) = -512;
+  WF_FIELD(Color, textColor){1, 1, 1, 1};
+  WF_FIELD(bool, showNegativeHP) = true;
+  WF_FIELD(Handle<Text>, guiTextComponent);
 
-  static void describe(Describe<HealthText>& d);
   void onCreate() override;
   void onUpdate() override;
 };
 
 class HungerText : public Component {
  public:
-  static constexpr std::string_view kClassName = "HungerText";
-  float hungerGui = 0;
-  float oldHungerGui = -512;
-  Color textColor{1, 1, 1, 1};
-  Handle<Text> uiTextComponent;
+  WF_COMPONENT(HungerText);
+  WF_STATE(float, hungerGui) = 0;
+  WF_STATE(float, oldHungerGui) = -512;
+  WF_FIELD(Color, textColor){1, 1, 1, 1};
+  WF_FIELD(Handle<Text>, uiTextComponent);
 
-  static void describe(Describe<HungerText>& d);
   void onCreate() override;
   void onUpdate() override;
 };
 
 class ThirstText : public Component {
  public:
-  static constexpr std::string_view kClassName = "ThirstText";
-  float thirstGui = 0;
-  float oldThirstGui = -512;
-  Color textColor{1, 1, 1, 1};
-  Handle<Text> uiTextComponent;
+  WF_COMPONENT(ThirstText);
+  WF_STATE(float, thirstGui) = 0;
+  WF_STATE(float, oldThirstGui) = -512;
+  WF_FIELD(Color, textColor){1, 1, 1, 1};
+  WF_FIELD(Handle<Text>, uiTextComponent);
 
-  static void describe(Describe<ThirstText>& d);
   void onCreate() override;
   void onUpdate() override;
 };
@@ -54,14 +51,14 @@ class ThirstText : public Component {
 // Its values are written each frame by the selected weapon.
 class AmmoText : public Component {
  public:
-  static constexpr std::string_view kClassName = "AmmoText";
-  int ammoGui = 0;
-  int ammoGui2 = 0;
-  bool showMags = true;
-  int oldAmmo = -512, oldAmmo2 = -512;
-  Handle<Text> uiTextComponent;
+  WF_COMPONENT(AmmoText);
+  WF_STATE(int, ammoGui) = 0;
+  WF_STATE(int, ammoGui2) = 0;
+  WF_FIELD(bool, showMags) = true;
+  WF_STATE(int, oldAmmo) = -512;
+  WF_STATE(int, oldAmmo2) = -512;
+  WF_FIELD(Handle<Text>, uiTextComponent);
 
-  static void describe(Describe<AmmoText>& d);
   void onCreate() override;
   void onEnable() override;
   void onUpdate() override;
@@ -70,56 +67,66 @@ class AmmoText : public Component {
 // The "Press F1" hint that fades once the player has moved, then the controls list on demand.
 class HelpText : public Component {
  public:
-  static constexpr std::string_view kClassName = "HelpText";
-  Color textColor{1, 1, 1, 1};
-  float fadeTime = 5;
-  float startTime = 0, moveTime = 0;
-  bool helpTextState = true;
-  bool helpTextEnabled = false;
-  bool initialHide = true;
-  bool moveState = true;
-  bool F1pressed = false;
-  bool fadeState = false;
-  ObjectHandle playerObj;
-  Handle<Text> uiTextComponent;
+  WF_COMPONENT(HelpText);
+  WF_FIELD(Color, textColor){1, 1, 1, 1};
+  WF_FIELD(float, fadeTime, atLeast(0)) = 5;
+  WF_STATE(float, startTime) = 0;
+  WF_STATE(float, moveTime) = 0;
+  WF_STATE(bool, helpTextState) = true;
+  WF_STATE(bool, helpTextEnabled) = false;
+  WF_STATE(bool, initialHide) = true;
+  WF_STATE(bool, moveState) = true;
+  WF_STATE(bool, F1pressed) = false;
+  WF_STATE(bool, fadeState) = false;
+  WF_STATE(ObjectHandle, playerObj);
+  WF_FIELD(Handle<Text>, uiTextComponent);
+  // The list's backing panel, shown with it, and the list's own size (0: the text's size).
+  WF_FIELD(ObjectHandle, listPanel);
+  WF_FIELD(float, listFontSize, atLeast(0)) = 0;
 
-  static void describe(Describe<HelpText>& d);
   void onCreate() override;
   void onUpdate() override;
+
+ private:
+  // The list draws over the on-screen controls on a canvas of its own; under a panel that takes
+  // the pointer (dialogs, pause and end screens) that canvas is not drawn.
+  void keepBelowPanels();
+};
+
+// The "Paused" line while the pause or menu key holds the game with no panel of its own on
+// screen, so a stopped world never looks like a hang.
+class PauseBanner : public Component {
+ public:
+  WF_COMPONENT(PauseBanner);
+  WF_FIELD(Handle<FPSPlayer>, player);
+  WF_FIELD(ObjectHandle, banner);
+  WF_FIELD(Handle<Text>, hintText);
+  WF_STATE(bool, shown) = false;
+
+  void onLateUpdate() override;
 };
 
 // The red flash over the screen when the player is hurt.
 class PainFade : public Component {
  public:
-  static constexpr std::string_view kClassName = "PainFade";
-  Handle<Image> painImageComponent;
+  WF_COMPONENT(PainFade);
+  WF_FIELD(Handle<Image>, painImageComponent);
 
-  static void describe(Describe<PainFade>& d);
   Routine FadeIn(Color color, float fadeLength);
 };
 
 // The black fade at the start of a level and before a restart.
 class LevelLoadFade : public Component {
  public:
-  static constexpr std::string_view kClassName = "LevelLoadFade";
-  ObjectHandle LevelLoadFadeobj;
-  Handle<Image> fadeImage;
+  WF_COMPONENT(LevelLoadFade);
+  WF_FIELD(ObjectHandle, LevelLoadFadeobj);
+  WF_FIELD(Handle<Image>, fadeImage);
 
-  static void describe(Describe<LevelLoadFade>& d);
   void FadeAndLoadLevel(Color color, float fadeLength, bool fadeIn);
+  WF_OP(DoFadeIn);
   Routine DoFadeIn(float fadeLength);
+  WF_OP(DoFadeOut);
   Routine DoFadeOut(float fadeLength);
-};
-
-// On the lean collider (layer 20): hits there are unblockable hits on the player.
-class LeanColliderDamage : public Component {
- public:
-  static constexpr std::string_view kClassName = "LeanColliderDamage";
-  Handle<FPSPlayer> FPSPlayerComponent;
-
-  static void describe(Describe<LeanColliderDamage>& d);
-  void onStart() override;
-  void ApplyDamage(float damage);
 };
 
 // The read-out colour of a health value: red to 25, yellow to 40.

@@ -1,40 +1,30 @@
 #include "player/player_registration.h"
 
-#include "combat/combat_stubs.h"
 #include "engine/core/reflection.h"
+#include "player/aiming.h"
+#include "player/body.h"
+#include "player/camera_control.h"
+#include "player/dragging.h"
+#include "player/environment.h"
+#include "player/footsteps.h"
 #include "player/fps_player.h"
 #include "player/fps_walker.h"
 #include "player/input_control.h"
+#include "player/options_menu.h"
 #include "player/player_hud.h"
 #include "player/player_spawn.h"
-#include "player/player_stubs.h"
 #include "player/testbed.h"
+#include "player/weapon_motion.h"
 
 namespace wf {
 
-void registerInputComponents() {
-  auto& r = ClassRegistry::global();
-  r.add<InputControl>();
-  r.add<SmoothMouseLook>();
-}
-
 void registerPlayerComponents() {
-  auto& r = ClassRegistry::global();
-  registerCombatStubs();
-  registerPlayerStubs();
-  registerInputComponents();
-  registerWalkerComponents();
-  r.add<FPSPlayer>();
-  r.add<HealthText>();
-  r.add<HungerText>();
-  r.add<ThirstText>();
-  r.add<AmmoText>();
-  r.add<HelpText>();
-  r.add<PainFade>();
-  r.add<LevelLoadFade>();
-  r.add<LeanColliderDamage>();
-  r.add<PlayerSpawn>();
-  registerTestbedComponents();
+  ClassRegistry::global()
+      .addAll<Ironsights, CameraControl, MainMenu, DragRigidbody, WeaponPivot, GunSway, Footsteps,
+              PlayerCharacter, WaterZone, MovingPlatform, MovingElevator, InputControl,
+              SmoothMouseLook, FPSRigidBodyWalker, WorldRecenter, FPSPlayer, HealthText, HungerText,
+              ThirstText, AmmoText, HelpText, PauseBanner, PainFade, LevelLoadFade, PlayerSpawn,
+              PlayerTestbed, TestbedUsable>();
 }
 
 }  // namespace wf

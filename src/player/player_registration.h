@@ -1,4 +1,4 @@
-// Registers every player-side component class (and the combat classes the player reads).
+// Registers every player-side component class.
 #pragma once
 
 namespace wf {

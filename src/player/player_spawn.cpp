@@ -6,11 +6,6 @@
 
 namespace wf {
 
-void PlayerSpawn::describe(Describe<PlayerSpawn>& d) {
-  d.field("playerRig", &PlayerSpawn::playerRig);
-  d.state("player", &PlayerSpawn::player);
-}
-
 void PlayerSpawn::onStart() {
   if (playerRig.empty()) {
     log::error("PlayerSpawn: no player rig to create");

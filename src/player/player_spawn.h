@@ -8,11 +8,10 @@ namespace wf {
 
 class PlayerSpawn : public Component {
  public:
-  static constexpr std::string_view kClassName = "PlayerSpawn";
-  TemplateRef playerRig;
-  ObjectHandle player;  // the rig's player object once created
+  WF_COMPONENT(PlayerSpawn);
+  WF_FIELD(TemplateRef, playerRig);
+  WF_STATE(ObjectHandle, player);  // the rig's player object once created
 
-  static void describe(Describe<PlayerSpawn>& d);
   void onStart() override;
 };
 

@@ -6,19 +6,10 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_components.h"
+#include "player/aiming.h"
 #include "player/fps_player.h"
-#include "player/player_stubs.h"
 
 namespace wf {
-
-void PlayerTestbed::describe(Describe<PlayerTestbed>& d) {
-  d.field("playerRig", &PlayerTestbed::playerRig);
-  d.field("allowBulletTime", &PlayerTestbed::allowBulletTime);
-  d.state("player", &PlayerTestbed::player);
-  d.op("placePlayerAt", &PlayerTestbed::placePlayerAt);
-  d.op("placePlayerFar", &PlayerTestbed::placePlayerFar);
-  d.op("setZoomMode", &PlayerTestbed::setZoomMode);
-}
 
 void PlayerTestbed::onStart() {
   if (playerRig.empty()) return;
@@ -64,14 +55,6 @@ void PlayerTestbed::setZoomMode(int mode) {
   if (auto* sights = p ? p->getComponent<Ironsights>() : nullptr) sights->zoomMode = mode;
 }
 
-void TestbedUsable::describe(Describe<TestbedUsable>& d) {
-  d.state("pickUps", &TestbedUsable::pickUps);
-  d.state("activations", &TestbedUsable::activations);
-  d.state("lastUser", &TestbedUsable::lastUser);
-  d.op("PickUpItem", &TestbedUsable::PickUpItem);
-  d.op("ActivateObject", &TestbedUsable::ActivateObject);
-}
-
 void TestbedUsable::PickUpItem(ObjectHandle user) {
   ++pickUps;
   lastUser = user;
@@ -79,12 +62,6 @@ void TestbedUsable::PickUpItem(ObjectHandle user) {
 
 void TestbedUsable::ActivateObject() {
   ++activations;
-}
-
-void registerTestbedComponents() {
-  auto& r = ClassRegistry::global();
-  r.add<PlayerTestbed>();
-  r.add<TestbedUsable>();
 }
 
 }  // namespace wf

@@ -9,35 +9,36 @@ namespace wf {
 
 class PlayerTestbed : public Component {
  public:
-  static constexpr std::string_view kClassName = "PlayerTestbed";
-  TemplateRef playerRig;
+  WF_COMPONENT(PlayerTestbed);
+  WF_FIELD(TemplateRef, playerRig);
   // The shipped rig keeps bullet time off (its glide back to normal speed would undo the
   // gameplay controller's slowed dialogs); the test level turns it on to try it.
-  bool allowBulletTime = true;
-  ObjectHandle player;
+  WF_FIELD(bool, allowBulletTime) = true;
+  WF_STATE(ObjectHandle, player);
 
-  static void describe(Describe<PlayerTestbed>& d);
   void onStart() override;
   // Puts the player, at rest, on the child of this object with that name.
+  WF_OP(placePlayerAt);
   void placePlayerAt(std::string spot);
   // Puts the player at rest this far from the origin along x (recentring checks).
+  WF_OP(placePlayerFar);
   void placePlayerFar(float distance);
   // The aiming mode (hold, toggle, both) the player's sights use from now on.
+  WF_OP(setZoomMode);
   void setZoomMode(int mode);
 };
 
 class TestbedUsable : public Component {
  public:
-  static constexpr std::string_view kClassName = "TestbedUsable";
-  int pickUps = 0;
-  int activations = 0;
-  ObjectHandle lastUser;
+  WF_COMPONENT(TestbedUsable);
+  WF_STATE(int, pickUps) = 0;
+  WF_STATE(int, activations) = 0;
+  WF_STATE(ObjectHandle, lastUser);
 
-  static void describe(Describe<TestbedUsable>& d);
+  WF_OP(PickUpItem);
   void PickUpItem(ObjectHandle user);
+  WF_OP(ActivateObject);
   void ActivateObject();
 };
-
-void registerTestbedComponents();
 
 }  // namespace wf

@@ -3,21 +3,9 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/prefs/active_prefs.h"
+#include "progress/pref_keys.h"
 
 namespace wf {
-
-void StoreScriptHandler::describe(Describe<StoreScriptHandler>& d) {
-  d.state("totalEarnedCoins", &StoreScriptHandler::totalEarnedCoins);
-  d.field("rewardPerLevels", &StoreScriptHandler::rewardPerLevels).atLeast(0);
-  // One price per store product: guns 0-2, damage 2x/4x, hit points 2x/4x, arrows 10/15/20.
-  d.field("costOfProduct", &StoreScriptHandler::costOfProduct).count(10).atLeast(0);
-  d.op("getTotalEarnedCoins", &StoreScriptHandler::getTotalEarnedCoins);
-  d.op("setTotalEarnedCoins", &StoreScriptHandler::setTotalEarnedCoins);
-  d.op("firstTimeComing", &StoreScriptHandler::firstTimeComing);
-  d.op("getRewardOfLevel", &StoreScriptHandler::getRewardOfLevel);
-  d.op("returnCostOfProduct", &StoreScriptHandler::returnCostOfProduct);
-  d.op("buyCurrentProduct", &StoreScriptHandler::buyCurrentProduct);
-}
 
 void StoreScriptHandler::onCreate() {
   claimInstance(storeScript, *this, true);
@@ -64,10 +52,6 @@ bool StoreScriptHandler::buyCurrentProduct(int temp) {
     return false;
   }
   return costOfProduct[static_cast<std::size_t>(temp)] <= totalEarnedCoins;
-}
-
-void registerProgressComponents() {
-  ClassRegistry::global().add<StoreScriptHandler>();
 }
 
 }  // namespace wf

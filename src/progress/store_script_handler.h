@@ -8,39 +8,30 @@
 
 namespace wf {
 
-// Keys of the saved progress, letter for letter as every part of the game writes them.
-namespace pref_keys {
-inline constexpr const char* kSelectedLevel = "SelectedLevel";
-inline constexpr const char* kTotalLevelsUnlocked = "TotalLevelsUnlocked";
-inline constexpr const char* kAchieve = "Achieve";
-inline constexpr const char* kComingFromGP = "ComingFromGP";
-inline constexpr const char* kTotalCoinsEarned = "TotalCoinsEarned";
-inline constexpr const char* kFirstTimeComing = "FirstTimeComing_1";
-inline constexpr const char* kVol = "Vol";
-inline constexpr const char* kSFXVol = "SFXVol";
-}  // namespace pref_keys
-
 // Wallet: lives for the whole run; the copy in every later main-menu load removes itself.
 class StoreScriptHandler : public Component {
  public:
-  static constexpr std::string_view kClassName = "StoreScriptHandler";
+  WF_COMPONENT(StoreScriptHandler);
   static inline Handle<StoreScriptHandler> storeScript;
 
-  int totalEarnedCoins = 0;
-  std::vector<int> rewardPerLevels;
-  std::vector<int> costOfProduct;
+  WF_STATE(int, totalEarnedCoins) = 0;
+  WF_FIELD(std::vector<int>, rewardPerLevels, atLeast(0));
+  WF_FIELD(std::vector<int>, costOfProduct, count(10).atLeast(0));
 
-  static void describe(Describe<StoreScriptHandler>& d);
   void onCreate() override;
 
+  WF_OP(getTotalEarnedCoins);
   int getTotalEarnedCoins();
+  WF_OP(setTotalEarnedCoins);
   void setTotalEarnedCoins(int temp);
+  WF_OP(firstTimeComing);
   void firstTimeComing(int temp);
+  WF_OP(getRewardOfLevel);
   int getRewardOfLevel(int temp);
+  WF_OP(returnCostOfProduct);
   int returnCostOfProduct(int temp);
+  WF_OP(buyCurrentProduct);
   bool buyCurrentProduct(int temp);
 };
-
-void registerProgressComponents();
 
 }  // namespace wf

@@ -2,11 +2,10 @@
 
 #include <memory>
 
-#include "demo/demo_components.h"
-#include "demo/visual_counter.h"
+#include "combat/combat_registration.h"
+#include "demo/demo_registration.h"
 #include "engine/audio/audio_components.h"
 #include "engine/audio/audio_system.h"
-#include "engine/input/touch_controls.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_system.h"
@@ -14,15 +13,20 @@
 #include "engine/scene/scene_components.h"
 #include "engine/scene/scene_systems.h"
 #include "engine/ui/button.h"
+#include "engine/ui/touch_controls.h"
 #include "engine/ui/ui_system.h"
-#include "menu/main_menu_script_handler.h"
-#include "mission/gameplay_script_handler.h"
+#include "player/desktop_controls.h"
+#include "menu/menu_registration.h"
+#include "mission/mission_registration.h"
 #include "player/player_registration.h"
-#include "progress/store_script_handler.h"
+#include "progress/progress_registration.h"
 
 namespace wf {
 
-void registerAllComponents() {
+void registerAll() {
+  // One line per folder; each folder lists its own classes. The window's desktop input reads
+  // the game's controls.
+  setDesktopBindings(desktopControls());
   registerUiComponents();
   registerAudioComponents();
   registerSceneComponents();
@@ -30,10 +34,10 @@ void registerAllComponents() {
   registerPhysicsComponents();
   registerNavigationComponents();
   registerDemoComponents();
-  registerVisualCounter();
   registerProgressComponents();
   registerMenuComponents();
   registerMissionComponents();
+  registerCombatComponents();
   registerPlayerComponents();
 }
 

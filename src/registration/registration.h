@@ -5,7 +5,7 @@ namespace wf {
 
 class Engine;
 
-void registerAllComponents();
+void registerAll();
 void installEngineSystems(Engine& engine);
 
 }  // namespace wf

@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_system.h"
 #include "engine/scene/scene_components.h"
+#include "registration/registration.h"
 #include "support/game_run.h"
 
 namespace wf {
@@ -34,8 +35,7 @@ class RagdollScene : public ::testing::Test {
   std::unique_ptr<ContentLibrary> content;
 
   void SetUp() override {
-    registerPhysicsComponents();
-    registerSceneComponents();
+    registerAll();
     dir.write("game.json", R"({"scenes": ["scenes/yard.json"]})");
     dir.write("scenes/yard.json", R"({"scene": "Yard", "objects": [{"name": "Ground",
         "position": [0, -0.5, 0],
@@ -193,8 +193,7 @@ TEST(HumanoidRagdoll, CopyTransformsRecurseCopiesNamesakesOnly) {
 }
 
 TEST(HumanoidRagdoll, BadBoneMapsAreContentErrors) {
-  registerPhysicsComponents();
-  registerSceneComponents();
+  registerAll();
   for (const char* bones : {R"({"tail": "Hips"})", R"({"hips": ""})", R"("Hips")"}) {
     test::TempDir dir;
     dir.write("game.json", R"({"scenes": ["scenes/s.json"]})");

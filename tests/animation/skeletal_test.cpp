@@ -21,6 +21,7 @@
 #include "engine/scene/scene_components.h"
 #include "engine/scene/scene_systems.h"
 #include "engine/scene/skinned_mesh_renderer.h"
+#include "registration/registration.h"
 #include "support/game_run.h"
 #include "support/glb_builder.h"
 
@@ -392,8 +393,7 @@ class FigureScene : public ::testing::Test {
                         "conditions": [{"parameter": "Aiming", "mode": "if"}]}]}]})";
 
   void SetUp() override {
-    registerPhysicsComponents();
-    registerSceneComponents();
+    registerAll();
     dir.write("game.json", R"({"scenes": ["scenes/yard.json"]})");
     dir.write("scenes/yard.json", R"({"scene": "Yard", "objects": [{"name": "Ground",
         "position": [0, -0.5, 0],
@@ -555,8 +555,7 @@ TEST_F(FigureScene, RagdollTakesTheBonesOverAndThePaletteFollowsThem) {
 // The shipped soldier with the bone map the art documents: it plays a clip, then dies into its
 // ragdoll, and its skin follows the falling bones.
 TEST(SoldierRagdoll, ShippedSoldierFallsIntoItsRagdollAndTheSkinFollows) {
-  registerPhysicsComponents();
-  registerSceneComponents();
+  registerAll();
   test::TempDir dir;
   const std::filesystem::path source = std::filesystem::path(WF_SOURCE_DIR) / "content";
   std::filesystem::create_directories(dir / "models");

@@ -9,6 +9,8 @@
 #include "engine/audio/audio_system.h"
 #include "engine/content/content_library.h"
 #include "engine/core/world.h"
+#include "engine/runtime/engine.h"
+#include "registration/registration.h"
 
 namespace wf {
 namespace {
@@ -43,7 +45,7 @@ Json stateOf(const Component& c, std::string_view field) {
 class AudioComponents : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerAudioComponents();
+    registerAll();
     writeSilence(dir / "sounds/quarter.wav", 0.25);
     writeSilence(dir / "sounds/second.wav", 1.0);
   }
@@ -204,7 +206,7 @@ TEST_F(AudioComponents, ListenerVolumeAndTheFirstLiveListenerShapeTheGain) {
 }
 
 TEST(AudioContent, ASceneNamingAMissingOrBrokenWavIsRefusedNamingTheFile) {
-  registerAudioComponents();
+  registerAll();
   enum class Wav { None, Broken, Sound };
   struct Case {
     const char* label;
@@ -239,7 +241,7 @@ TEST(AudioContent, ASceneNamingAMissingOrBrokenWavIsRefusedNamingTheFile) {
 }
 
 TEST(AudioEngine, TheEngineRunPlaysSceneSoundsFromItsContentFolder) {
-  registerAudioComponents();
+  registerAll();
   fs::path dir = freshDir("content");
   writeSilence(dir / "sounds/loop.wav", 0.5);
   std::ofstream(dir / "game.json") << R"({"scenes": ["scenes/one.json"]})";

@@ -7,8 +7,7 @@ namespace {
 
 class Waiter : public Component {
  public:
-  static constexpr std::string_view kClassName = "Waiter";
-  static void describe(Describe<Waiter>& d) { d.op("countdown", &Waiter::countdown); }
+  WF_COMPONENT(Waiter);
   std::vector<std::string> steps;
   std::uint64_t resumedFrame = 0;
 
@@ -40,9 +39,19 @@ class Waiter : public Component {
     co_await nextFrame();
     steps.push_back("never");
   }
+  WF_OP(countdown);
   Routine countdown() {
     co_await waitSeconds(1);
     steps.push_back("counted");
+  }
+  Routine mark(std::string name, double seconds, bool stopClock = false) {
+    co_await waitSeconds(seconds);
+    steps.push_back(name);
+    if (stopClock) setTimeScale(0);
+  }
+  Routine markAfterFrame(std::string name) {
+    co_await nextFrame();
+    steps.push_back(name);
   }
 };
 
@@ -79,7 +88,8 @@ TEST_P(RoutineScales, WaitEndsOnTheFirstFrameWithEnoughGameTime) {
   const ScaleCase c = GetParam();
   setTimeScale(c.scale);
   waiter().startRoutine(waiter().waitThenMark(c.wait));
-  for (int i = 0; i < 400; ++i) world.runFrame(0.1f);
+  for (int i = 0; i < 400; ++i)
+    world.runFrame(0.1f);
   if (c.expectedFrame == 0) {
     EXPECT_EQ(waiter().steps.size(), 1u) << "a wait never ends at time scale 0";
   } else {
@@ -89,8 +99,8 @@ TEST_P(RoutineScales, WaitEndsOnTheFirstFrameWithEnoughGameTime) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, RoutineScales,
                          ::testing::Values(ScaleCase{1.0f, 1.0, 10}, ScaleCase{0.27f, 1.0, 38},
-                                           ScaleCase{0.0001f, 0.003, 300},
-                                           ScaleCase{0.0f, 0.5, 0}, ScaleCase{1.0f, 0.0, 1}));
+                                           ScaleCase{0.0001f, 0.003, 300}, ScaleCase{0.0f, 0.5, 0},
+                                           ScaleCase{1.0f, 0.0, 1}));
 
 TEST_F(Routines, AwaitedRoutineRunsToItsEndFirst) {
   waiter().startRoutine(waiter().outer());
@@ -138,10 +148,53 @@ TEST_F(Routines, DestroyEndsRoutinesAndStartingOnBehalfOfAnother) {
   EXPECT_EQ(world.routines().liveCount(), 0u);
 }
 
+// However they are queued, routines due on the same frame resume in the order they started, and
+// each is checked again at its turn: one that stops the clock holds back game-time waits after it.
+TEST_F(Routines, ThoseDueTogetherResumeInStartOrder) {
+  Waiter& r = waiter();
+  r.startRoutine(r.mark("late-due, started first", 0.35));
+  r.startRoutine(r.markAfterFrame("frame wait"));
+  r.startRoutine(r.mark("early-due", 0.25));
+  r.startRoutine(r.mark("never mind the order of due times", 0.3));
+  world.runFrame(0.1f);  // the frame wait ends
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"frame wait"}));
+  world.runFrame(0.3f);  // every timed wait is over at 0.4 s
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"frame wait", "late-due, started first", "early-due",
+                                               "never mind the order of due times"}));
+}
+
+TEST_F(Routines, ARoutineThatStopsTheClockHoldsBackGameTimeWaitsDueWithIt) {
+  Waiter& r = waiter();
+  r.startRoutine(r.mark("stops the clock", 0.3, true));
+  r.startRoutine(r.mark("held", 0.25));
+  world.runFrame(0.3f);  // both are due
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"stops the clock"}));
+  for (int i = 0; i < 5; ++i)
+    world.runFrame(0.1f);
+  EXPECT_EQ(r.steps.size(), 1u) << "no game time passes at scale 0";
+  setTimeScale(1);
+  world.runFrame(0.1f);
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"stops the clock", "held"}));
+}
+
+TEST_F(Routines, StoppedWhileWaitingLeavesNothingBehind) {
+  Waiter& r = waiter();
+  for (int i = 0; i < 300; ++i)
+    r.startRoutine("long", r.mark("long", 1000));
+  r.startRoutine(r.mark("short", 0.5));
+  r.stopRoutine("long");
+  EXPECT_EQ(world.routines().liveCount(), 1u);
+  for (int i = 0; i < 6; ++i)
+    world.runFrame(0.1f);
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"short"}));
+  EXPECT_EQ(world.routines().liveCount(), 0u);
+}
+
 TEST_F(Routines, OperationThatIsARoutineStartsWhenInvoked) {
   EXPECT_TRUE(World::invoke(waiter(), "countdown"));
   EXPECT_TRUE(waiter().isRoutineRunning("countdown"));
-  for (int i = 0; i < 11; ++i) world.runFrame(0.1f);
+  for (int i = 0; i < 11; ++i)
+    world.runFrame(0.1f);
   EXPECT_EQ(waiter().steps, (std::vector<std::string>{"counted"}));
 }
 

@@ -17,36 +17,26 @@ inline std::vector<std::string>& journal() {
 
 class Recorder : public Component {
  public:
-  static constexpr std::string_view kClassName = "Recorder";
-  std::string label = "r";
-  int counter = 0;
-  float amount = 0;
+  WF_COMPONENT(Recorder);
+  WF_FIELD(std::string, label) = "r";
+  WF_STATE(int, counter) = 0;
+  WF_FIELD(float, amount, range(0, 100)) = 0;
   std::string lastText;
   ObjectHandle lastObject;
-  ObjectHandle friendObject;
-  Handle<Recorder> peer;
-  std::vector<int> numbers;
-  EventList onPoke;
+  WF_FIELD(ObjectHandle, friendObject);
+  WF_FIELD(Handle<Recorder>, peer);
+  WF_FIELD(std::vector<int>, numbers, minCount(2));
+  WF_FIELD(EventList, onPoke);
 
-  static void describe(Describe<Recorder>& d) {
-    d.field("label", &Recorder::label);
-    d.field("amount", &Recorder::amount).range(0, 100);
-    d.field("friendObject", &Recorder::friendObject);
-    d.field("peer", &Recorder::peer);
-    d.field("numbers", &Recorder::numbers).minCount(2);
-    d.field("onPoke", &Recorder::onPoke);
-    d.state("counter", &Recorder::counter);
-    d.op("bump", &Recorder::bump);
-    d.op("add", &Recorder::add);
-    d.op("say", &Recorder::say);
-    d.op("touch", &Recorder::touch);
-    d.op("poke", &Recorder::poke);
-  }
-
+  WF_OP(bump);
   void bump() { ++counter; }
+  WF_OP(add);
   void add(int n) { counter += n; }
+  WF_OP(say);
   void say(std::string text) { lastText = std::move(text); }
+  WF_OP(touch);
   void touch(ObjectHandle o) { lastObject = o; }
+  WF_OP(poke);
   void poke() { onPoke.raise(); }
 
   void note(const char* hook) { journal().push_back(label + "." + hook); }
@@ -62,8 +52,8 @@ class Recorder : public Component {
 // Runs before Recorder in every per-frame phase.
 class EarlyRecorder : public Component {
  public:
-  static constexpr std::string_view kClassName = "EarlyRecorder";
-  static void describe(Describe<EarlyRecorder>& d) { d.order(-100); }
+  WF_COMPONENT(EarlyRecorder);
+  WF_ORDER(-100);
   void onUpdate() override { journal().push_back("early.update"); }
 };
 

@@ -8,24 +8,24 @@
 #include <memory>
 #include <string>
 
+#include "combat/enemies.h"
 #include "engine/audio/audio_components.h"
 #include "engine/content/content_library.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/input/touch_controls.h"
 #include "engine/physics/physics_components.h"
 #include "engine/prefs/active_prefs.h"
 #include "engine/scene/scene_components.h"
 #include "engine/ui/button.h"
+#include "engine/ui/touch_controls.h"
 #include "engine/ui/widgets.h"
 #include "menu/main_menu_script_handler.h"
 #include "menu/sound_manager.h"
 #include "mission/achievements.h"
 #include "mission/gameplay_script_handler.h"
 #include "mission/level_model_handler.h"
-#include "mission/placeholder_enemy.h"
-#include "player/player_registration.h"
 #include "progress/store_script_handler.h"
+#include "registration/registration.h"
 
 namespace wf::test {
 
@@ -34,23 +34,7 @@ inline constexpr float kFrame = 1.0f / 60.0f;
 class MissionWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerUiComponents();
-    registerAudioComponents();
-    registerProgressComponents();
-    registerMenuComponents();
-    registerMissionComponents();
-    // "Gameplay" also holds the player, its ground and the on-screen controls.
-    registerSceneComponents();
-    registerPhysicsComponents();
-    registerTouchControls();
-    registerPlayerComponents();
-    // Registered instances of an earlier test's world must not leak into this one.
-    StoreScriptHandler::storeScript.reset();
-    SoundManager::_SoundManager.reset();
-    CustomAchivements::customAchivements.reset();
-    MainMenuScriptHandler::mmsh.reset();
-    GameplayScript_Handler::gsh.reset();
-    LevelModel_Handler::LMH.reset();
+    registerAll();
     setActivePrefs(&prefs_);
     world_ = std::make_unique<World>();
     content_ = std::make_unique<ContentLibrary>(std::filesystem::path(WF_SOURCE_DIR) / "content");

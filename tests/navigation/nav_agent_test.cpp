@@ -9,6 +9,8 @@
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/physics/physics_system.h"
+#include "engine/runtime/engine.h"
+#include "registration/registration.h"
 #include "support/game_run.h"
 
 namespace wf {
@@ -153,8 +155,7 @@ namespace {
 
 // The whole run as the game makes it: content on disk, the engine's systems, a scene load.
 TEST(NavigationInEngine, SceneLoadBuildsTheMeshAndGameJsonSetsLayerPairs) {
-  registerPhysicsComponents();
-  registerNavigationComponents();
+  registerAll();
   test::TempDir content, data;
   content.write("game.json", R"({"scenes": ["scenes/yard.json"], "physicsStep": 0.02,
     "physics": {"ignoreLayerPairs": [[4, 7]]}})");

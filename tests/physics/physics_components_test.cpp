@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "engine/content/content_library.h"
@@ -12,6 +13,7 @@
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/physics/physics_system.h"
+#include "registration/registration.h"
 #include "support/game_run.h"
 
 namespace wf {
@@ -20,13 +22,12 @@ namespace {
 // Counts what the physics hooks bring.
 class Recorder : public Component {
  public:
-  static constexpr std::string_view kClassName = "TestPhysicsRecorder";
+  WF_COMPONENT_AS(Recorder, "TestPhysicsRecorder");
   int triggerEnter = 0, triggerStay = 0, triggerExit = 0;
   int contactEnter = 0, contactStay = 0, contactExit = 0;
   Contact lastContact;
   ObjectHandle lastOther;
 
-  static void describe(Describe<Recorder>&) {}
   void onTriggerEnter(Collider& other) override {
     ++triggerEnter;
     lastOther = other.object().handle();
@@ -44,9 +45,8 @@ class Recorder : public Component {
 // Slides its object along x each physics step, like a moving platform.
 class Slider : public Component {
  public:
-  static constexpr std::string_view kClassName = "TestPhysicsSlider";
+  WF_COMPONENT_AS(Slider, "TestPhysicsSlider");
   float speed = 1;
-  static void describe(Describe<Slider>&) {}
   void onPhysicsStep() override { transform().translate({speed * fixedDeltaTime(), 0, 0}); }
 };
 
@@ -95,6 +95,48 @@ TEST_F(PhysicsScene, BodyFallsOntoBoxRestsAndGetsContactPoints) {
   EXPECT_LT(rec.lastContact.relativeVelocity.y, -3.0f) << "the impact speed of the fall";
   EXPECT_EQ(rec.lastContact.object.get(), world.findObject("Ground"));
   EXPECT_FALSE(rec.lastContact.rigidbody);
+}
+
+// A collider keeps the body it hangs from, and finds its new one when the hierarchy or the set
+// of bodies changes: moved under a body, the body switched off and on, a body of its own added.
+TEST_F(PhysicsScene, ColliderFindsItsBodyWhenTheHierarchyOrTheBodiesChange) {
+  SceneObject& carrier = world.createObject("Carrier");
+  carrier.transform().setPosition({0, 5, 0});
+  Rigidbody& carrierBody = body(carrier);
+  carrierBody.setUseGravity(false);
+  SceneObject& shape = box("Shape", {3, 5, 0}, {1, 1, 1});
+  auto bodyOfShape = [&] {
+    return physics->server().colliderBody(shape.getComponent<BoxCollider>()->serverCollider());
+  };
+  frames(2);
+  EXPECT_FALSE(bodyOfShape().valid());
+
+  shape.transform().setParent(&carrier);
+  frames(2);
+  const BodyId carried = bodyOfShape();
+  ASSERT_TRUE(carried.valid());
+  carrierBody.setVelocity({0, 0, 2});
+  frames(30);
+  EXPECT_GT(shape.transform().position().z, 0.5f) << "it rides along with the body";
+
+  carrierBody.setEnabled(false);
+  frames(1);
+  EXPECT_FALSE(bodyOfShape().valid());
+  carrierBody.setEnabled(true);
+  frames(1);
+  const BodyId carriedAgain = bodyOfShape();
+  EXPECT_TRUE(carriedAgain.valid());
+
+  Rigidbody& own = body(shape);
+  own.setUseGravity(false);
+  frames(1);
+  EXPECT_TRUE(bodyOfShape().valid());
+  EXPECT_FALSE(bodyOfShape() == carriedAgain) << "its own body comes first";
+  world.destroy(own);
+  frames(2);
+  shape.transform().setParent(nullptr);
+  frames(2);
+  EXPECT_FALSE(bodyOfShape().valid()) << "back at the root it stands still";
 }
 
 TEST_F(PhysicsScene, TriggerHooksReachTheZoneAChildColliderAndItsBodyObject) {
@@ -329,8 +371,39 @@ TEST_F(PhysicsScene, RefusedShapesAreLoggedWithTheObjectPath) {
   EXPECT_FALSE(Physics::raycast({0, 5, 0}, {0, -1, 0}, 10));
 }
 
+TEST_F(PhysicsScene, RefusedRunTimeValuesKeepTheOldOneAndSaySoInTheLog) {
+  SceneObject& crate = box("Crate", {0, 3, 0}, {1, 1, 1});
+  Rigidbody& rb = body(crate);
+  auto& col = *crate.getComponent<BoxCollider>();
+  SceneObject& child = world.createObject("Lid", &crate);
+  frames(1);
+  struct Case {
+    const char* line;
+    std::function<void()> call;
+  } cases[] = {
+      {"Rigidbody on \"Crate\": setMass refused -2: ", [&] { rb.setMass(-2); }},
+      {"BoxCollider on \"Crate\": setFriction refused -1: ", [&] { col.setFriction(-1); }},
+      {"BoxCollider on \"Crate\": setBounce refused -0.5: ", [&] { col.setBounce(-0.5f); }},
+      {"Rigidbody on \"Crate\": setVelocity refused [nan, 0, 0]: ",
+       [&] {
+         rb.setVelocity({std::nanf(""), 0, 0});
+       }},
+      {"Transform of \"Crate\": setParent refused \"Crate/Lid\": ",
+       [&] { crate.transform().setParent(&child, true); }},
+  };
+  for (const Case& c : cases) {
+    log::clear();
+    c.call();
+    EXPECT_TRUE(log::contains(c.line)) << c.line;
+  }
+  EXPECT_EQ(rb.mass, 1);
+  EXPECT_FLOAT_EQ(col.friction, 0.6f);
+  EXPECT_EQ(col.bounce, 0);
+  EXPECT_EQ(crate.transform().parent(), nullptr);
+}
+
 TEST(PhysicsContent, BadColliderFieldsAreContentErrorsNamingTheObject) {
-  registerPhysicsComponents();
+  registerAll();
   struct Case {
     const char* component;
     const char* fields;

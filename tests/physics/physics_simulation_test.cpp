@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,51 @@ TEST(PhysicsBodies, SpringJointPullsToAnchorAndLetsGo) {
   p.destroyBody(crate);
   EXPECT_FALSE(p.connectedBody(joint).valid());
   p.step(kDt);
+}
+
+// A value out of range is left as it was; the others of the same call still land.
+TEST(PhysicsWorld, SpringParametersRefuseOnlyWhatIsOutOfRange) {
+  PhysicsServer p;
+  BodyId a = addBody(p, ColliderDesc::box({1, 1, 1}), {0, 2, 0});
+  BodyId b = addBody(p, ColliderDesc::box({1, 1, 1}), {3, 2, 0});
+  SpringJointDesc jd;
+  jd.body = a;
+  jd.connectedBody = b;
+  JointId joint = p.createSpringJoint(jd);
+  ASSERT_TRUE(joint.valid());
+
+  SpringParams want;
+  want.anchor = {0, 0.5f, 0};
+  want.connectedAnchor = {0, -0.5f, 0};
+  want.spring = 40;
+  want.damper = 2;
+  want.minDistance = 0.5f;
+  want.maxDistance = 1;
+  std::string error;
+  ASSERT_TRUE(p.setJointParams(joint, want, &error)) << error;
+  SpringParams got = p.jointParams(joint);
+  EXPECT_EQ(got.anchor, want.anchor);
+  EXPECT_EQ(got.connectedAnchor, want.connectedAnchor);
+  EXPECT_EQ(got.spring, 40);
+  EXPECT_EQ(got.damper, 2);
+  EXPECT_EQ(got.minDistance, 0.5f);
+  EXPECT_EQ(got.maxDistance, 1);
+
+  SpringParams bad = want;
+  bad.spring = -1;
+  bad.maxDistance = std::numeric_limits<float>::quiet_NaN();
+  bad.damper = 3;
+  EXPECT_FALSE(p.setJointParams(joint, bad, &error));
+  EXPECT_NE(error.find("spring"), std::string::npos);
+  EXPECT_NE(error.find("maximum distance"), std::string::npos);
+  got = p.jointParams(joint);
+  EXPECT_EQ(got.spring, 40);
+  EXPECT_EQ(got.maxDistance, 1);
+  EXPECT_EQ(got.damper, 3);
+
+  p.destroyJoint(joint);
+  EXPECT_FALSE(p.setJointParams(joint, want, &error));
+  EXPECT_EQ(p.jointParams(joint).spring, SpringParams{}.spring);
 }
 
 struct BlastCase {

@@ -57,6 +57,20 @@ TEST(PlayerUses, TheReticleShowsThePickupSpriteOnlyOnAUsable) {
   }
 }
 
+TEST(PlayerUses, TheDumpShowsWhatTheUseRayFoundAndWhatThePressAimedAt) {
+  GameRun facing = play(1.5, {placeAt(0.5, "FacingA"), hold(1, "Use", 1)});
+  json hit = facing.field("Player", "FPSPlayer", "hit");
+  ASSERT_TRUE(hit.is_object()) << hit;
+  EXPECT_NE(hit["collider"].get<std::string>().find("Usable A"), std::string::npos) << hit;
+  EXPECT_GT(hit["distance"].get<double>(), 0) << hit;
+  // The press started on the item, so the item is what a quick release would pick up.
+  EXPECT_EQ(facing.field("Player", "FPSPlayer", "objToPickup"), hit["collider"]);
+
+  GameRun open = play(1.5, {placeAt(0.5, "OpenGround")});
+  EXPECT_TRUE(open.field("Player", "FPSPlayer", "hit").is_null());
+  EXPECT_TRUE(open.field("Player", "FPSPlayer", "objToPickup").is_null());
+}
+
 TEST(PlayerUses, MoveOrdersOnTheGroundAtMostTwicePerSecond) {
   // Looking down at open ground beyond reach; taps every 0.2 s for a second.
   json events = {placeAt(0.5, "OpenGround"), axis(0.6, "Mouse Y", -1, 0.12)};

@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "combat/combat_stubs.h"
+#include "combat/npc_registry.h"
 #include "engine/core/world.h"
 #include "engine/input/desktop_bindings.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/input_script.h"
 #include "engine/ui/widgets.h"
+#include "player/desktop_controls.h"
+#include "player/camera_control.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
-#include "player/player_stubs.h"
 #include "player/testbed.h"
 #include "registration/registration.h"
 #include "test_level.h"
@@ -35,13 +36,13 @@ constexpr float kFrame = 1.0f / 60;
 struct LookRig : ::testing::Test {
   World world;
   Input input;
-  DesktopInput desktop{input};
+  DesktopInput desktop{input, desktopControls()};
   InputControl* in = nullptr;
   SmoothMouseLook* look = nullptr;
   SceneObject* view = nullptr;
 
   void SetUp() override {
-    registerAllComponents();
+    registerAll();
     SceneObject& p = world.createObject("Player");
     // The hub first: the input mapping finds it when it is created.
     p.addComponent<FPSPlayer>().removePrefabRoot = false;

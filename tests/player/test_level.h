@@ -20,7 +20,7 @@ struct TestLevel {
   std::unique_ptr<Engine> engine;
 
   explicit TestLevel(const Json& events) {
-    registerAllComponents();
+    registerAll();
     std::string error;
     EXPECT_TRUE(script.parse({{"events", events}}, error)) << error;
     EngineOptions options;

@@ -3,15 +3,14 @@
 
 #include <vector>
 
-#include "combat/combat_stubs.h"
+#include "combat/weapons.h"
 #include "engine/core/world.h"
 #include "engine/particles/particle_emitter.h"
 #include "engine/ui/widgets.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
 #include "player/player_hud.h"
-#include "player/player_registration.h"
-#include "player/player_stubs.h"
+#include "registration/registration.h"
 
 namespace wf {
 namespace {
@@ -25,8 +24,7 @@ struct Rig : ::testing::Test {
   HealthText* healthText = nullptr;
 
   void SetUp() override {
-    registerPlayerComponents();
-    registerWidgetComponents();
+    registerAll();
     SceneObject& hud = world.createObject("Health");
     health = &hud.addComponent<Text>();
     healthText = &hud.addComponent<HealthText>();

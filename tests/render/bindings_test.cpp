@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/desktop_bindings.h"
-#include "engine/input/touch_controls.h"
 #include "engine/render/render_math.h"
+#include "engine/ui/touch_controls.h"
+#include "player/desktop_controls.h"
 
 namespace wf {
 namespace {
@@ -16,7 +17,7 @@ class DesktopInputTest : public ::testing::Test {
     input.resolve();
   }
   Input input;
-  DesktopInput desktop{input};
+  DesktopInput desktop{input, desktopControls()};
 };
 
 TEST_F(DesktopInputTest, KeysFeedTheHelpReadOutsControlsAndTheKeyQueries) {
@@ -83,6 +84,36 @@ TEST_F(DesktopInputTest, MovementKeysSumIntoAxesAndMouseLookIsPerFrame) {
   EXPECT_FLOAT_EQ(input.axis("Mouse Y"), 8 * desktop.mouseSensitivity);  // up is positive
   frame();
   EXPECT_EQ(input.axis("Mouse X"), 0);
+}
+
+// The engine names no control of its own: a table with made-up names drives exactly those.
+TEST(DesktopBindingTable, DrivesOnlyTheControlsItNames) {
+  static constexpr DesktopBinding buttons[] = {
+      {"K", "Kick"}, {"J", "Strafe", -1}, {"L", "Strafe", 1}};
+  static constexpr DesktopAxisBinding axes[] = {{"Pad Left X", "Steer", 2}};
+  static constexpr std::string_view lookX[] = {"Pan"};
+  static constexpr std::string_view lookY[] = {"Tilt"};
+  static constexpr std::string_view wheel[] = {"Zoom Level"};
+  Input input;
+  DesktopInput desktop(input, {buttons, axes, lookX, lookY, wheel});
+  desktop.press("K", true);
+  desktop.press("L", true);
+  desktop.press("W", true);  // bound by the game's table, not by this one
+  desktop.analogue("Pad Left X", 0.25f);
+  desktop.mouseMotion(2, 0);
+  desktop.mouseWheel(1);
+  input.beginFrame();
+  desktop.flush();
+  input.resolve();
+  EXPECT_TRUE(input.button("Kick"));
+  EXPECT_EQ(input.axis("Strafe"), 1);
+  EXPECT_EQ(input.axis("Steer"), 0.5f);
+  EXPECT_FLOAT_EQ(input.axis("Pan"), 2 * desktop.mouseSensitivity);
+  EXPECT_EQ(input.axis("Zoom Level"), 1);
+  EXPECT_FALSE(input.button("Forward"));
+  EXPECT_EQ(input.axis("Vertical"), 0);
+  EXPECT_EQ(input.axis("Mouse X"), 0);
+  EXPECT_TRUE(input.key("W"));  // keys still reach the key queries by name
 }
 
 TEST_F(DesktopInputTest, AFastMouseFlickIsNotClampedButSticksAre) {

@@ -220,5 +220,28 @@ TEST(MissionLoop, TheRealContentValidates) {
   EXPECT_NE(run.output.find("content OK: 2 scene(s)"), std::string::npos) << run.output;
 }
 
+// The missions' baked navigation meshes record what they were built from; other navigation
+// settings in the gameplay scene make every one of them stale.
+TEST(MissionLoop, AStaleBakedNavMeshFailsValidation) {
+  namespace fs = std::filesystem;
+  TempDir data, copy;
+  fs::copy(fs::path(WF_SOURCE_DIR) / "content", copy.path(), fs::copy_options::recursive);
+  const fs::path scene = copy.path() / "scenes" / "gameplay.json";
+  std::ifstream in(scene);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string settings = R"("type": "NavMeshSettings")";
+  ASSERT_NE(text.find(settings), std::string::npos);
+  text.replace(text.find(settings), settings.size(), settings + R"(, "fields": {"cellSize": 0.4})");
+  std::ofstream(scene) << text;
+  GameRun run = runGame(data.path(), {"--validate", "--content", copy.path().string()});
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("navmesh/mission_01.navmesh: stale"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("10 content error(s)"), std::string::npos) << run.output;
+  // A test bed's scene list without the missions does not answer for their meshes.
+  GameRun bed =
+      runGame(data.path(), {"--validate", "--content", (copy.path() / "testbed.json").string()});
+  EXPECT_EQ(bed.exitCode, 0) << bed.output;
+}
+
 }  // namespace
 }  // namespace wf::test

@@ -9,6 +9,7 @@
 #include "engine/scene/model_asset.h"
 #include "engine/scene/primitive_mesh.h"
 #include "engine/scene/scene_components.h"
+#include "registration/registration.h"
 #include "scene_test_util.h"
 
 namespace wf::test {
@@ -137,7 +138,7 @@ TEST(ModelAsset, BrokenModelsAndImagesAreErrorsNamingTheFile) {
 // Content that names a controller with a condition on an undeclared parameter, a broken model
 // and a broken texture: validation reports each, naming its file.
 TEST(SceneContent, ValidationRefusesBrokenAssetsNamingThem) {
-  registerSceneComponents();
+  registerAll();
   ScratchDir dir;
   dir.write("game.json", R"({"scenes": ["scenes/a.json"]})");
   dir.write("animators/bad.json", R"({"parameters": [{"name": "Jump", "type": "trigger"}],

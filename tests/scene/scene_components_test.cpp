@@ -7,6 +7,7 @@
 #include "engine/scene/scene_components.h"
 #include "engine/scene/scene_systems.h"
 #include "engine/terrain/terrain_component.h"
+#include "registration/registration.h"
 #include "scene_test_util.h"
 
 namespace wf::test {
@@ -29,7 +30,7 @@ const char* kKickController = R"({
 
 class SceneComponents : public ::testing::Test {
  protected:
-  void SetUp() override { registerSceneComponents(); }
+  void SetUp() override { registerAll(); }
   // One frame of the animation step, as the engine runs it.
   void animateFrame(float dt) {
     world.runFrame(dt);

@@ -173,9 +173,8 @@ TEST_F(UiScene, SpritesAndTextDrawWithTheTexturesHandedToTheRenderer) {
 // Counts its GUI button's presses.
 class GuiProbe : public Component {
  public:
-  static constexpr std::string_view kClassName = "GuiProbe";
+  WF_COMPONENT(GuiProbe);
   int presses = 0;
-  static void describe(Describe<GuiProbe>&) {}
   void onGui() override { presses += gui::button(kResume, "Resume"); }
 };
 

@@ -1,6 +1,9 @@
 // Layout on different screens, which target a pointer reaches, and what a press does.
 #include <functional>
 
+#include "engine/ui/touch_controls.h"
+#include "engine/ui/ui_draw.h"
+#include "engine/ui/ui_system.h"
 #include "ui_fixture.h"
 
 namespace wf::test {
@@ -215,6 +218,105 @@ TEST_F(UiScene, GuiBoxesOfTheLastPassCoverTheCanvases) {
   click({150, 150});
   EXPECT_EQ(b.clicks, 1);
   GuiContext::install(nullptr);
+}
+
+// The stick's knob sits under the pressing finger, no further out than the stick's radius, and
+// goes back to the centre on release.
+TEST_F(UiScene, TheStickKnobFollowsThePointerWithinItsRadius) {
+  registerTouchControls();
+  SceneObject& root = canvas("Canvas");
+  SceneObject& stickObject = box("Stick", root, {100, 300, 200, 200});
+  TouchStick& stick = stickObject.addComponent<TouchStick>();
+  stick.axisX = stick.axisY = "";
+  UiRect& knob = *box("Knob", stickObject, {0, 0, 40, 40}).getComponent<UiRect>();
+  stick.knob = Handle<UiRect>(knob);
+  layOut();
+  pointer.down(PointerEvents::kMouse, {250, 400});  // right of the centre, a quarter across
+  EXPECT_NEAR(knob.anchorMin.x, 0.75f, 1e-4f);
+  EXPECT_NEAR(knob.anchorMin.y, 0.5f, 1e-4f);
+  EXPECT_EQ(knob.anchorMax, knob.anchorMin);
+  pointer.move(PointerEvents::kMouse, {600, 400});  // far outside: held at the edge
+  EXPECT_NEAR(knob.anchorMin.x, 1.0f, 1e-4f);
+  pointer.up(PointerEvents::kMouse, {600, 400});
+  EXPECT_EQ(knob.anchorMin, (Vec2{0.5f, 0.5f}));
+}
+
+// A button with no target graphic, and a held on-screen control, draw their state in their own
+// image's colour.
+TEST_F(UiScene, ButtonsWithoutATargetShadeTheirOwnImageByState) {
+  registerTouchControls();
+  SceneObject& root = canvas("Canvas");
+  Button& b = button("Ok", root, {100, 100, 200, 100});
+  const Color blue{0.2f, 0.4f, 0.6f, 1};
+  layOut();
+  EXPECT_EQ(shadeForState(b.object(), blue), blue);
+  pointer.move(PointerEvents::kMouse, {150, 150});
+  pointer.updateHover();
+  Color hover = shadeForState(b.object(), blue);
+  EXPECT_GT(hover.r, blue.r);
+  EXPECT_GT(hover.b, blue.b);
+  pointer.down(PointerEvents::kMouse, {150, 150});
+  Color pressed = shadeForState(b.object(), blue);
+  EXPECT_LT(pressed.r, blue.r);
+  EXPECT_LT(pressed.b, blue.b);
+  pointer.up(PointerEvents::kMouse, {150, 150});
+  b.interactable = false;
+  EXPECT_LT(shadeForState(b.object(), blue).a, 1.0f);
+
+  TouchButton& fire = box("Fire", root, {400, 100, 100, 100}).addComponent<TouchButton>();
+  fire.control = "";
+  layOut();
+  EXPECT_EQ(shadeForState(fire.object(), blue), blue);
+  fire.held = true;
+  EXPECT_LT(shadeForState(fire.object(), blue).g, blue.g);
+}
+
+}  // namespace
+}  // namespace wf::test
+
+namespace wf::test {
+namespace {
+
+// The frame's UI: canvases come and go with their switches (a nested canvas is part of its outer
+// one), and the drawing phase's layout serves the next input phase unless the tree changed.
+TEST_F(UiScene, FrameLayoutFollowsCanvasSwitchesAndIsReusedUntilTheTreeChanges) {
+  PointerEvents pointers;
+  UiSystem ui(world, pointers, {});
+  SceneObject& hud = canvas("Hud");
+  Button& fire = button("Fire", hud, {0, 0, 100, 100});
+  SceneObject& inner = box("Inner", hud, {200, 0, 100, 100});
+  inner.addComponent<Canvas>();
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& n : ui.layout().nodes())
+      out.push_back(n.object->name());
+    return out;
+  };
+  ui.beforeFrame();
+  ui.render();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Hud", "Fire", "Inner"}));
+  ui.afterFrame();
+  EXPECT_EQ(ui.layout().nodes().size(), 3u) << "nothing changed: kept for the next input phase";
+
+  hud.setActive(false);  // as the GUI pass or a destroy might, after the drawing phase
+  ui.afterFrame();
+  EXPECT_TRUE(ui.layout().nodes().empty());
+  ui.beforeFrame();
+  EXPECT_TRUE(ui.layout().nodes().empty());
+
+  hud.setActive(true);
+  SceneObject& popup = canvas("Popup", 5);
+  Button& ok = button("Ok", popup, {0, 0, 100, 100});
+  ui.beforeFrame();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Hud", "Fire", "Inner", "Popup", "Ok"}));
+  ui.render();
+  EXPECT_TRUE(ui.layout().find(fire.object()));
+  EXPECT_TRUE(ui.layout().find(ok.object()));
+  world.destroy(popup);
+  world.endFrame();
+  ui.afterFrame();
+  ui.beforeFrame();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Hud", "Fire", "Inner"})) << "destroyed: gone";
 }
 
 }  // namespace

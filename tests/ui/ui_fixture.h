@@ -7,12 +7,13 @@
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_pointer.h"
 #include "engine/ui/widgets.h"
+#include "registration/registration.h"
 
 namespace wf::test {
 
 class UiScene : public ::testing::Test {
  public:
-  UiScene() { registerUiComponents(); }
+  UiScene() { registerAll(); }
   ~UiScene() override { world.clearQuietly(); }
 
   SceneObject& canvas(const char* name, int sortingOrder = 0) {

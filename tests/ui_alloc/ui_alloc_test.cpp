@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/input/touch_controls.h"
+#include "engine/ui/touch_controls.h"
 #include "engine/ui/ui_system.h"
 #include "mission/mission_world.h"
 
@@ -170,8 +170,7 @@ class FakeTextures final : public SpriteTextures {
 // A pause panel drawn in every GUI pass, the way a game component's onGui() draws one.
 class GuiPanel : public Component {
  public:
-  static constexpr std::string_view kClassName = "UiAllocGuiPanel";
-  static void describe(Describe<GuiPanel>&) {}
+  WF_COMPONENT_AS(GuiPanel, "UiAllocGuiPanel");
   void onGui() override {
     gui::box(kPanel, title);
     if (gui::button(kResume, "Resume")) ++resumes;
@@ -185,8 +184,8 @@ class GuiPanel : public Component {
 // What the volume slider's onValueChanged calls.
 class VolumeListener : public Component {
  public:
-  static constexpr std::string_view kClassName = "UiAllocVolumeListener";
-  static void describe(Describe<VolumeListener>& d) { d.op("changed", &VolumeListener::changed); }
+  WF_COMPONENT_AS(VolumeListener, "UiAllocVolumeListener");
+  WF_OP(changed);
   void changed() { ++changes; }
   int changes = 0;
 };

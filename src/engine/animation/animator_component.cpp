@@ -59,21 +59,6 @@ std::string checkAnimatorFile(const std::filesystem::path& file) {
   return error;
 }
 
-void Animator::describe(Describe<Animator>& d) {
-  d.field("controller", &Animator::controller);
-  d.field("speed", &Animator::speed).range(0, 100);
-  d.field("additive", &Animator::additive);
-  d.field("startState", &Animator::startState);
-  d.state("currentState", &Animator::currentState);
-  d.state("normalizedTime", &Animator::normalizedTime);
-  d.state("parameters", &Animator::parameters);
-  d.op("setTrigger", &Animator::opSetTrigger);
-  d.op("resetTrigger", &Animator::opResetTrigger);
-  d.op("play", &Animator::opPlay);
-  d.op("setSpeed", &Animator::setSpeed);
-  d.op("rebindBones", &Animator::rebindBones);
-}
-
 std::vector<Animator*> Animator::liveAnimators() {
   return registry().live();
 }

@@ -32,24 +32,23 @@ std::shared_ptr<const AnimatorController> cachedAnimatorController(
 
 class Animator : public Component {
  public:
-  static constexpr std::string_view kClassName = "Animator";
+  WF_COMPONENT(Animator);
 
   // ---- designer fields ----
-  AnimatorRef controller;  // a JSON controller under content/
-  float speed = 1;
+  WF_FIELD(AnimatorRef, controller);  // a JSON controller under content/
+  WF_FIELD(float, speed, range(0, 100)) = 1;
   // Clip poses offset the local pose the object had when the animator was made, instead of
   // replacing it.
-  bool additive = false;
+  WF_FIELD(bool, additive) = false;
   // A state of the first layer to start in instead of its default (a figure shown in one clip,
   // a body that starts dead); empty for the default.
-  std::string startState;
+  WF_FIELD(std::string, startState);
 
   // ---- run-time state (dumped) ----
-  std::string currentState;  // layer 0
-  float normalizedTime = 0;  // layer 0
-  AnimatorParameterView parameters;
+  WF_STATE(std::string, currentState);  // layer 0
+  WF_STATE(float, normalizedTime) = 0;  // layer 0
+  WF_STATE(AnimatorParameterView, parameters);
 
-  static void describe(Describe<Animator>& d);
   static std::vector<Animator*> liveAnimators();
 
   void onCreate() override;
@@ -83,6 +82,7 @@ class Animator : public Component {
   float getFloat(std::string_view name) const { return state_.getFloat(name); }
 
   // ---- playback ----
+  WF_OP(setSpeed);
   void setSpeed(float newSpeed) { speed = newSpeed < 0 ? 0 : newSpeed; }
   bool play(std::string_view stateName, int layer = 0, float normalizedStart = 0);
   const std::string& currentStateName(int layer = 0) const {
@@ -98,13 +98,17 @@ class Animator : public Component {
   // creation hook, so bones made then are found).
   const BoneAnimation& boneAnimation() const { return bones_; }
   // Finds the bones again on the next frame (after code made or replaced a skeleton).
+  WF_OP(rebindBones);
   void rebindBones() { bones_.clear(); }
   int layerIndex(std::string_view name) const { return state_.layerIndex(name); }
   void setLayerWeight(int layer, float weight) { state_.setLayerWeight(layer, weight); }
 
  private:
+  WF_OP_AS("setTrigger", opSetTrigger);
   void opSetTrigger(const std::string& name) { setTrigger(name); }
+  WF_OP_AS("resetTrigger", opResetTrigger);
   void opResetTrigger(const std::string& name) { resetTrigger(name); }
+  WF_OP_AS("play", opPlay);
   void opPlay(const std::string& name) { play(name); }
   bool clipPlaying() const;
   void applyPose();

@@ -111,18 +111,6 @@ Json FieldCodec<HumanoidBoneMap>::write(const HumanoidBoneMap& map) {
   return j;
 }
 
-void HumanoidRagdoll::describe(Describe<HumanoidRagdoll>& d) {
-  d.field("bones", &HumanoidRagdoll::bones);
-  d.field("totalMass", &HumanoidRagdoll::totalMass).range(0.1, 1e5);
-  d.field("thickness", &HumanoidRagdoll::thickness).range(0.1, 10);
-  d.field("buildOnCreate", &HumanoidRagdoll::buildOnCreate);
-  d.state("ragdollActive", &HumanoidRagdoll::ragdollActive);
-  d.state("built", &HumanoidRagdoll::built);
-  d.state("bodies", &HumanoidRagdoll::bodyList);
-  d.op("build", &HumanoidRagdoll::build);
-  d.op("setRagdollActive", &HumanoidRagdoll::setRagdollActive);
-}
-
 void HumanoidRagdoll::onCreate() {
   if (buildOnCreate) build();
 }

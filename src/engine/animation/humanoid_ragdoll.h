@@ -30,25 +30,27 @@ struct FieldCodec<HumanoidBoneMap> {
 
 class HumanoidRagdoll : public Component {
  public:
-  static constexpr std::string_view kClassName = "HumanoidRagdoll";
+  WF_COMPONENT(HumanoidRagdoll);
 
   // ---- designer fields ----
-  HumanoidBoneMap bones;
-  float totalMass = 70;
-  float thickness = 1;        // scales the derived limb radii and trunk depth
-  bool buildOnCreate = true;  // otherwise build() is called by code
+  WF_FIELD(HumanoidBoneMap, bones);
+  WF_FIELD(float, totalMass, range(0.1, 1e5)) = 70;
+  WF_FIELD(float, thickness, range(0.1, 10)) = 1;  // scales the derived limb radii and trunk depth
+  WF_FIELD(bool, buildOnCreate) = true;            // otherwise build() is called by code
   // ---- run-time state (dumped) ----
-  bool ragdollActive = false;
-  bool built = false;
-  std::vector<Handle<Rigidbody>> bodyList;  // dumped as "bodies", parents before children
+  WF_STATE(bool, ragdollActive) = false;
+  WF_STATE(bool, built) = false;
+  // Dumped as "bodies", parents before children.
+  WF_STATE_AS("bodies", std::vector<Handle<Rigidbody>>, bodyList);
 
-  static void describe(Describe<HumanoidRagdoll>& d);
   void onCreate() override;
 
   // Once; bones that do not resolve are logged and left out. False when no bone resolved.
+  WF_OP(build);
   bool build();
   // On: bodies simulated, the animator on this object off. Off: kinematic again, the animator
   // back on if this switched it off.
+  WF_OP(setRagdollActive);
   void setRagdollActive(bool active);
   bool isRagdollActive() const { return ragdollActive; }
 

@@ -48,24 +48,6 @@ const std::vector<Handle<AudioSource>>& liveAudioSources() {
 
 // ---- AudioSource -----------------------------------------------------------------------------
 
-void AudioSource::describe(Describe<AudioSource>& d) {
-  d.field("clip", &AudioSource::clip);
-  d.field("playOnAwake", &AudioSource::playOnAwake);
-  d.field("loop", &AudioSource::loop);
-  d.field("volume", &AudioSource::volume).range(0, 1);
-  d.field("pitch", &AudioSource::pitch).range(0, 3);
-  d.field("spatialBlend", &AudioSource::spatialBlend).range(0, 1);
-  d.field("minDistance", &AudioSource::minDistance).atLeast(0);
-  d.field("maxDistance", &AudioSource::maxDistance).atLeast(0);
-  d.field("rolloff", &AudioSource::rolloff).range(0, 1);
-  d.state("isPlaying", &AudioSource::playing_);
-  d.state("time", &AudioSource::time_);
-  d.op("play", &AudioSource::play);
-  d.op("stop", &AudioSource::stop);
-  d.op("pause", &AudioSource::pause);
-  d.op("unPause", &AudioSource::unPause);
-}
-
 AudioSource::~AudioSource() {
   release();
   unregister(sourceRegistry(), id());
@@ -224,8 +206,6 @@ void AudioSource::setSpatialBlend(float value) {
 }
 
 // ---- AudioListener ---------------------------------------------------------------------------
-
-void AudioListener::describe(Describe<AudioListener>&) {}
 
 AudioListener::~AudioListener() {
   unregister(listenerRegistry(), id());

@@ -18,30 +18,33 @@ double audioClock();
 
 class AudioSource : public Component {
  public:
-  static constexpr std::string_view kClassName = "AudioSource";
+  WF_COMPONENT(AudioSource);
 
   // Designer fields. Code may write the numbers directly (they reach the server every frame) but
   // must change the clip through setClip.
-  SoundRef clip;
-  bool playOnAwake = true;
-  bool loop = false;
-  float volume = 1;
-  float pitch = 1;
-  float spatialBlend = 0;  // 0 = 2D, 1 = fully 3D
-  float minDistance = 1;
-  float maxDistance = 500;
-  int rolloff = 0;  // 0 logarithmic, 1 linear
+  WF_FIELD(SoundRef, clip);
+  WF_FIELD(bool, playOnAwake) = true;
+  WF_FIELD(bool, loop) = false;
+  WF_FIELD(float, volume, range(0, 1)) = 1;
+  WF_FIELD(float, pitch, range(0, 3)) = 1;
+  WF_FIELD(float, spatialBlend, range(0, 1)) = 0;  // 0 = 2D, 1 = fully 3D
+  WF_FIELD(float, minDistance, atLeast(0)) = 1;
+  WF_FIELD(float, maxDistance, atLeast(0)) = 500;
+  WF_FIELD(int, rolloff, range(0, 1)) = 0;  // 0 logarithmic, 1 linear
 
   ~AudioSource() override;
-  static void describe(Describe<AudioSource>& d);
 
   // Plays the clip from the start (also when it is playing or paused).
+  WF_OP(play);
   void play();
   // Plays after `delaySeconds` of audio time / at an audio clock time, sample-exact.
   void playDelayed(double delaySeconds);
   void playScheduled(double audioClockTime);
+  WF_OP(stop);
   void stop();
+  WF_OP(pause);
   void pause();
+  WF_OP(unPause);
   void unPause();
   // Plays `oneShot` once beside the clip, at volumeScale x volume; stop() ends it too.
   void playOneShot(const SoundRef& oneShot, float volumeScale = 1);
@@ -77,16 +80,15 @@ class AudioSource : public Component {
   void pullFromServer(AudioServer& server);
 
   SourceId source_;
-  bool playing_ = false;
-  double time_ = 0;
+  WF_STATE_AS("isPlaying", bool, playing_) = false;
+  WF_STATE_AS("time", double, time_) = 0;
 };
 
 class AudioListener : public Component {
  public:
-  static constexpr std::string_view kClassName = "AudioListener";
+  WF_COMPONENT(AudioListener);
 
   ~AudioListener() override;
-  static void describe(Describe<AudioListener>& d);
 
   // The master volume of everything heard (the sound settings' slider), kept across scenes and
   // applied to any server that starts later.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/audio/voice_renderer.h"
+#include "engine/core/slot_map.h"
 
 namespace wf {
 
@@ -16,10 +17,6 @@ constexpr double kEndSlack = 1e-9;
 
 float finiteOr(float v, float fallback) {
   return std::isfinite(v) ? v : fallback;
-}
-
-std::uint32_t nextGeneration(std::uint32_t g) {
-  return g == UINT32_MAX ? 1 : g + 1;
 }
 
 class SilentRenderer final : public VoiceRenderer {
@@ -46,8 +43,6 @@ struct Voice {
 };
 
 struct Source {
-  std::uint32_t generation = 0;
-  bool alive = false;
   SourceSettings settings;
   bool paused = false;
   bool scheduled = false;
@@ -59,8 +54,6 @@ struct Source {
 };
 
 struct ClipSlot {
-  std::uint32_t generation = 0;
-  bool alive = false;
   double length = 0.0;
 };
 
@@ -72,12 +65,10 @@ class MixServer final : public AudioServer {
   }
 
   ~MixServer() override {
-    for (Source& s : sources_) {
-      if (s.alive) endAll(s, true);
-    }
-    for (std::uint32_t i = 0; i < clips_.size(); ++i) {
-      if (clips_[i].alive) renderer_->removeClip(i);
-    }
+    for (Source& s : sources_)
+      endAll(s, true);
+    for (auto c = clips_.begin(); c != clips_.end(); ++c)
+      renderer_->removeClip(c.index());
   }
 
   bool hasDevice() const override { return renderer_->hasDevice(); }
@@ -92,26 +83,15 @@ class MixServer final : public AudioServer {
   }
 
   ClipId addClip(ClipData data) override {
-    std::uint32_t index;
-    if (!freeClips_.empty()) {
-      index = freeClips_.back();
-      freeClips_.pop_back();
-    } else {
-      index = static_cast<std::uint32_t>(clips_.size());
-      clips_.push_back({});
-    }
-    ClipSlot& slot = clips_[index];
-    slot.generation = nextGeneration(slot.generation);
-    slot.alive = true;
-    slot.length = data.lengthSeconds();
-    renderer_->addClip(index, data);
-    return {index, slot.generation};
+    ClipId id = clips_.emplace();
+    clips_[id.index].length = data.lengthSeconds();
+    renderer_->addClip(id.index, data);
+    return id;
   }
 
   void releaseClip(ClipId clip) override {
     if (!isValid(clip)) return;
     for (Source& s : sources_) {
-      if (!s.alive) continue;
       if (s.mainActive && s.main.clip == clip) endMain(s, true);
       if (s.settings.clip == clip) {
         s.settings.clip = {};
@@ -121,50 +101,30 @@ class MixServer final : public AudioServer {
         if (s.shots[i].clip == clip) endShot(s, i, true);
       }
     }
-    ClipSlot& slot = clips_[clip.index];
-    slot.alive = false;
-    slot.generation = nextGeneration(slot.generation);
+    clips_.erase(clip);
     renderer_->removeClip(clip.index);
-    freeClips_.push_back(clip.index);
   }
 
-  bool isValid(ClipId clip) const override {
-    return clip && clip.index < clips_.size() && clips_[clip.index].alive &&
-           clips_[clip.index].generation == clip.generation;
-  }
+  bool isValid(ClipId clip) const override { return clips_.contains(clip); }
 
   double clipLength(ClipId clip) const override {
-    return isValid(clip) ? clips_[clip.index].length : 0.0;
+    const ClipSlot* slot = clips_.get(clip);
+    return slot ? slot->length : 0.0;
   }
 
   // ---- sources ----
 
   SourceId createSource(const SourceSettings& settings) override {
-    std::uint32_t index;
-    if (!freeSources_.empty()) {
-      index = freeSources_.back();
-      freeSources_.pop_back();
-    } else {
-      index = static_cast<std::uint32_t>(sources_.size());
-      sources_.push_back({});
-    }
-    Source& s = sources_[index];
-    std::uint32_t generation = nextGeneration(s.generation);
-    s = Source{};
-    s.generation = generation;
-    s.alive = true;
-    s.settings = sanitized(settings);
-    return {index, generation};
+    SourceId id = sources_.emplace();
+    sources_[id.index].settings = sanitized(settings);
+    return id;
   }
 
   void destroySource(SourceId id) override {
     Source* s = find(id);
     if (!s) return;
     endAll(*s, true);
-    s->alive = false;
-    s->generation = nextGeneration(s->generation);
-    s->shots.clear();
-    freeSources_.push_back(id.index);
+    sources_.erase(id);
   }
 
   bool isValid(SourceId id) const override { return find(id) != nullptr; }
@@ -375,24 +335,19 @@ class MixServer final : public AudioServer {
     clock_ = to;
     double step = to - from;
 
-    for (std::uint32_t i = 0; i < sources_.size(); ++i) {
-      Source& s = sources_[i];
-      if (!s.alive) continue;
+    for (auto it = sources_.begin(); it != sources_.end(); ++it) {
+      Source& s = *it;
       if (!held(s)) advance(s, from, to, step);
       pushParams(s);
       if (s.destroyWhenDone && !s.mainActive && s.shots.empty() && !s.scheduled) {
-        destroySource({i, s.generation});
+        destroySource(it.key());
       }
     }
   }
 
  private:
   Source* find(SourceId id) { return const_cast<Source*>(std::as_const(*this).find(id)); }
-  const Source* find(SourceId id) const {
-    if (!id || id.index >= sources_.size()) return nullptr;
-    const Source& s = sources_[id.index];
-    return s.alive && s.generation == id.generation ? &s : nullptr;
-  }
+  const Source* find(SourceId id) const { return sources_.get(id); }
 
   static SourceSettings sanitized(SourceSettings s) {
     s.volume = clamp01(finiteOr(s.volume, 0.0f));
@@ -516,10 +471,8 @@ class MixServer final : public AudioServer {
   }
 
   std::unique_ptr<VoiceRenderer> renderer_;
-  std::vector<ClipSlot> clips_;
-  std::vector<std::uint32_t> freeClips_;
-  std::vector<Source> sources_;
-  std::vector<std::uint32_t> freeSources_;
+  SlotMap<ClipSlot, ClipTag> clips_;
+  SlotMap<Source, SourceTag> sources_;
   Vec3 listenerPosition_;
   Quat listenerRotation_;
   float listenerVolume_ = 1.0f;
@@ -554,14 +507,14 @@ std::unique_ptr<AudioServer> createAudioServer(bool wantDevice, const AudioRepor
     if (report) report(line);
   };
   if (!wantDevice) {
-    say("audio: no device requested, using the silent backend");
+    say("no device requested, using the silent backend");
     return createSilentAudioServer();
   }
   std::string whyNot;
   if (std::unique_ptr<VoiceRenderer> device = openOpenAlRenderer(whyNot)) {
     return std::make_unique<MixServer>(std::move(device));
   }
-  say("audio: no audio device (" + whyNot + "), using the silent backend");
+  say("no audio device: sound is off (" + whyNot + ")");
   return createSilentAudioServer();
 }
 

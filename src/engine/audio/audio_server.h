@@ -10,25 +10,15 @@
 #include <string>
 
 #include "engine/audio/wav.h"
+#include "engine/core/id.h"
 #include "engine/core/math.h"
 
 namespace wf {
 
-// An index into the server's table plus a generation; the zero id is null. A stale id (its clip or
-// source was released) is detected and ignored, never dereferenced.
-struct ClipId {
-  std::uint32_t index = 0;
-  std::uint32_t generation = 0;
-  explicit operator bool() const { return generation != 0; }
-  bool operator==(const ClipId&) const = default;
-};
-
-struct SourceId {
-  std::uint32_t index = 0;
-  std::uint32_t generation = 0;
-  explicit operator bool() const { return generation != 0; }
-  bool operator==(const SourceId&) const = default;
-};
+// Ids of the server's slot maps; the zero id is null. A stale id (its clip or source was released)
+// or one of another server is detected and ignored, never dereferenced.
+using ClipId = Id<struct ClipTag>;
+using SourceId = Id<struct SourceTag>;
 
 // How a 3D source fades with distance d beyond its minimum distance (d is clamped to
 // [minDistance, maxDistance]). Linear: 1 at the minimum, 0 at the maximum. Logarithmic:

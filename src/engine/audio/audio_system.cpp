@@ -4,25 +4,22 @@
 #include "engine/audio/audio_components.h"
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 
 namespace wf {
 namespace {
 AudioSystem* g_system = nullptr;
 }  // namespace
 
-// Only inline members of Engine are used here: the audio library sits below the runtime one.
-AudioSystem::AudioSystem(Engine& engine)
-    : AudioSystem(engine.world(),
-                  AudioSystemOptions{.wantDevice = !engine.options().headless,
-                                     .resolvePath = [&engine](std::string_view path) {
-                                       return engine.content().assetPath(path);
-                                     }}) {}
-
 AudioSystem::AudioSystem(World& world, AudioSystemOptions options)
     : world_(world), options_(std::move(options)) {
   AudioReport report = options_.report;
   if (!report) report = [](const std::string& line) { log::info("audio: " + line); };
   server_ = createAudioServer(options_.wantDevice, report);
+  // Someone at a window run is listening: say once, plainly, why nothing sounds.
+  if (options_.wantDevice && std::string_view(server_->backendName()) == "silent" &&
+      !options_.report)
+    log::notice("no audio device: sound is off");
   server_->setListenerVolume(AudioListener::volume());
   g_system = this;
 }

@@ -11,10 +11,12 @@
 #include <string_view>
 
 #include "engine/audio/audio_server.h"
+#include "engine/core/engine_system.h"
 #include "engine/core/reflection.h"
-#include "engine/runtime/engine.h"
 
 namespace wf {
+
+class Engine;
 
 struct AudioSystemOptions {
   bool wantDevice = false;  // false: the silent backend, whatever the machine has

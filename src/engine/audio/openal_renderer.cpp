@@ -10,6 +10,8 @@
 #define WF_AL_DEVICE_CLOCK 1
 #endif
 
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "engine/audio/voice_renderer.h"
@@ -211,7 +213,36 @@ class OpenAlRenderer final : public VoiceRenderer {
 
 }  // namespace
 
+namespace {
+
+// Whether any sound output could answer: a sound server's socket or a sound card's playback
+// device. Without one, asking OpenAL only fills the terminal with its and ALSA's failed probes.
+bool soundOutputMayExist() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const char* server : {"PULSE_SERVER", "PIPEWIRE_REMOTE", "ALSOFT_DRIVERS"}) {
+    if (const char* v = std::getenv(server); v && *v) return true;
+  }
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+    for (const char* socket : {"pulse/native", "pipewire-0"}) {
+      if (fs::exists(fs::path(run) / socket, ec)) return true;
+    }
+  }
+  for (const auto& e : fs::directory_iterator("/dev/snd", ec)) {
+    if (e.path().filename().string().rfind("pcm", 0) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::unique_ptr<VoiceRenderer> openOpenAlRenderer(std::string& whyNot) {
+  if (!soundOutputMayExist()) {
+    whyNot = "no sound card or sound server";
+    return nullptr;
+  }
+  // OpenAL's own log lines go to the terminal unless asked otherwise; the game reports instead.
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
   std::unique_ptr<ALCdevice, DeviceCloser> device(alcOpenDevice(nullptr));
   if (!device) {
     whyNot = "no output device could be opened";

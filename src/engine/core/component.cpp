@@ -1,5 +1,6 @@
 #include "engine/core/component.h"
 
+#include "engine/core/log.h"
 #include "engine/core/reflection.h"
 #include "engine/core/world.h"
 
@@ -7,6 +8,11 @@ namespace wf {
 
 std::string_view Component::className() const {
   return class_->name;
+}
+
+void Component::logRefused(std::string_view setter, std::string_view value,
+                           std::string_view why) const {
+  log::refused(std::string(className()) + " on \"" + object().path() + "\"", setter, value, why);
 }
 
 bool Component::startRoutine(std::string name, Routine routine) {

@@ -28,6 +28,8 @@ class Component {
   SlotId id() const { return id_; }
   const ClassInfo& classInfo() const { return *class_; }
   std::string_view className() const;
+  // Logs that a run-time setter kept its old value, naming this component and its object.
+  void logRefused(std::string_view setter, std::string_view value, std::string_view why) const;
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);

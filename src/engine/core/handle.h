@@ -1,23 +1,21 @@
-// Weak references with generations. A handle is an index into the world's slot table plus the
-// generation the slot had when the handle was taken; once the target is destroyed the slot's
-// generation moves on and every old handle reads as empty. Index 0 is never used, so a
-// zero-initialised handle is the empty one.
+// Weak references with generations. A handle is an id of the world's object or component table:
+// once the target is destroyed the slot's generation moves on and every old handle reads as
+// empty; a handle taken in another world reads as empty too. A zero-initialised handle is empty.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
+
+#include "engine/core/id.h"
 
 namespace wf {
 
 class SceneObject;
 class Component;
 
-struct SlotId {
-  std::uint32_t index = 0;
-  std::uint32_t generation = 0;
-  constexpr bool operator==(const SlotId&) const = default;
-  constexpr bool isNull() const { return index == 0; }
-};
+struct SceneSlotTag;
+// Objects and components of one world share its tag.
+using SlotId = Id<SceneSlotTag>;
 
 // Resolution lives in world.cpp: it needs the slot tables.
 SceneObject* resolveObject(SlotId id);
@@ -29,7 +27,7 @@ class ObjectHandle {
   constexpr explicit ObjectHandle(SlotId id) : id_(id) {}
   ObjectHandle(const SceneObject& object);  // NOLINT: a handle is taken implicitly from an object
 
-  SceneObject* get() const { return id_.isNull() ? nullptr : resolveObject(id_); }
+  SceneObject* get() const { return !id_.valid() ? nullptr : resolveObject(id_); }
   SceneObject* operator->() const { return get(); }
   SceneObject& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }

@@ -40,6 +40,20 @@ void info(std::string_view text) {
 void error(std::string_view text) {
   append(Level::Error, text);
 }
+void notice(std::string_view text) {
+  append(Level::Info, text);
+  if (!state().echoInfo) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+}
+void refused(std::string_view who, std::string_view setter, std::string_view value,
+             std::string_view why) {
+  error(std::string(who) + ": " + std::string(setter) + " refused " + std::string(value) + ": " +
+        std::string(why));
+}
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
 const std::vector<Line>& lines() {
   return state().lines;
 }

@@ -17,6 +17,14 @@ struct Line {
 
 void info(std::string_view text);
 void error(std::string_view text);
+// An info line the person at the terminal should see even when info lines are not echoed.
+void notice(std::string_view text);
+// A run-time setter that keeps its old value says so, always in this form (an error line):
+//   <who>: <setter> refused <value>: <why>
+void refused(std::string_view who, std::string_view setter, std::string_view value,
+             std::string_view why);
+// A number as messages show it: no trailing zeros.
+std::string number(double v);
 
 const std::vector<Line>& lines();
 void clear();

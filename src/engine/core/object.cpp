@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/component.h"
+#include "engine/core/log.h"
 #include "engine/core/reflection.h"
 #include "engine/core/world.h"
 
@@ -73,7 +74,11 @@ void Transform::setParent(SceneObject* newParent, bool keepWorldPose) {
   if (newParent == parent_) return;
   // Refuse cycles: an object cannot hang below its own descendant.
   for (SceneObject* p = newParent; p; p = p->transform_.parent_) {
-    if (p == owner_) return;
+    if (p == owner_) {
+      log::refused("Transform of \"" + owner_->path() + "\"", "setParent",
+                   "\"" + newParent->path() + "\"", "an object cannot hang below itself");
+      return;
+    }
   }
   Vec3 worldPos = position();
   Quat worldRot = rotation();
@@ -95,6 +100,7 @@ void Transform::setParent(SceneObject* newParent, bool keepWorldPose) {
                    ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
   }
   ++version_;
+  ++world.structureVersion_;
   bool staged =
       std::find(world.staged_.begin(), world.staged_.end(), owner_) != world.staged_.end();
   if (!staged) owner_->refreshActiveInHierarchy(!parent_ || parent_->activeInHierarchy());

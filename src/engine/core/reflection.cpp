@@ -20,6 +20,11 @@ const FieldInfo* ClassInfo::findField(std::string_view field) const {
   return nullptr;
 }
 
+std::size_t nextCastId() {
+  static std::size_t next = 0;
+  return next++;
+}
+
 ClassRegistry& ClassRegistry::global() {
   static ClassRegistry registry;
   return registry;
@@ -28,6 +33,13 @@ ClassRegistry& ClassRegistry::global() {
 const ClassInfo* ClassRegistry::find(std::string_view name) const {
   for (const auto& c : classes_) {
     if (c->name == name) return c.get();
+  }
+  return nullptr;
+}
+
+const ClassInfo* ClassRegistry::findByKey(const void* typeKey) const {
+  for (const auto& c : classes_) {
+    if (c->typeKey == typeKey) return c.get();
   }
   return nullptr;
 }
@@ -235,9 +247,11 @@ Json FieldCodec<ObjectHandle>::write(const ObjectHandle& v) {
   return o ? Json(o->path()) : Json(nullptr);
 }
 
-bool readComponentRef(const Json& j, SlotId& out, ReadContext& ctx, const FieldInfo&, const void*,
-                      std::string_view className, Component* (*pick)(SceneObject&)) {
+bool readComponentRef(const Json& j, SlotId& out, ReadContext& ctx, const FieldInfo&,
+                      const void* typeKey) {
   out = {};
+  const ClassInfo* target = ClassRegistry::global().findByKey(typeKey);
+  std::string className = target ? target->name : std::string("component of an unregistered class");
   if (j.is_null()) return true;
   if (!j.is_string()) {
     ctx.error("expected a reference to an object with a " + std::string(className));
@@ -248,7 +262,15 @@ bool readComponentRef(const Json& j, SlotId& out, ReadContext& ctx, const FieldI
     ctx.error("no object \"" + j.get<std::string>() + "\" in this file");
     return false;
   }
-  Component* c = pick(*h);
+  Component* c = nullptr;
+  if (target) {
+    for (Component* candidate : h->getComponents<Component>()) {
+      if (target->isInstance(*candidate)) {
+        c = candidate;
+        break;
+      }
+    }
+  }
   if (!c) {
     ctx.error("object \"" + j.get<std::string>() + "\" has no " + std::string(className));
     return false;

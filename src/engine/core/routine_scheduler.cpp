@@ -1,6 +1,8 @@
 #include "engine/core/routine_scheduler.h"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 
 #include "engine/core/component.h"
 
@@ -61,6 +63,7 @@ bool RoutineScheduler::start(SlotId owner, std::string name, Routine routine) {
   task->top = task->root;
   task->owner = owner;
   task->name = std::move(name);
+  task->sequence = nextSequence_++;
   task->root.promise().task = task.get();
   RoutineTask& ref = *task;
   tasks_.push_back(std::move(task));
@@ -85,9 +88,46 @@ bool RoutineScheduler::run(RoutineTask& task) {
   task.executing = false;
   --busy_;
   // The task may be released by finish(): read what it did first.
-  if (!task.finished && !task.stopped) return true;
+  if (!task.finished && !task.stopped) {
+    enqueue(task);
+    return true;
+  }
   finish(task);
   return false;
+}
+
+void RoutineScheduler::enqueue(RoutineTask& task) {
+  task.queued = true;
+  std::vector<Timed>* queue = nullptr;
+  if (task.wait == WaitKind::GameSeconds) queue = &gameTimeWaiting_;
+  if (task.wait == WaitKind::RealSeconds) queue = &realTimeWaiting_;
+  if (!queue) {
+    frameWaiting_.push_back({task.sequence, &task});
+    return;
+  }
+  queue->push_back({task.due, task.sequence, &task});
+  std::push_heap(queue->begin(), queue->end(), std::greater<>());
+}
+
+void RoutineScheduler::popDue(std::vector<Timed>& queue, double now) {
+  while (!queue.empty() && now + kWaitTolerance >= queue.front().due) {
+    std::pop_heap(queue.begin(), queue.end(), std::greater<>());
+    dueNow_.push_back({queue.back().sequence, queue.back().task});
+    queue.pop_back();
+  }
+}
+
+bool RoutineScheduler::stillDue(const RoutineTask& t) const {
+  switch (t.wait) {
+    case WaitKind::GameSeconds:
+      return time_.timeScale > 0 && time_.time + kWaitTolerance >= t.due;
+    case WaitKind::RealSeconds:
+      return time_.unscaledTime + kWaitTolerance >= t.due;
+    case WaitKind::Frame:
+    case WaitKind::None:
+      break;
+  }
+  return true;
 }
 
 void RoutineScheduler::finish(RoutineTask& task) {
@@ -97,6 +137,7 @@ void RoutineScheduler::finish(RoutineTask& task) {
   task.root = {};
   task.top = {};
   task.finished = true;
+  if (task.queued) ++staleEntries_;
   if (auto* c = resolveComponent(task.owner)) --c->liveRoutines_;
   needsCompact_ = true;
   if (busy_ == 0) compact();
@@ -136,6 +177,11 @@ void RoutineScheduler::stopEverything() {
     }
   }
   tasks_.clear();
+  frameWaiting_.clear();
+  gameTimeWaiting_.clear();
+  realTimeWaiting_.clear();
+  dueNow_.clear();
+  staleEntries_ = 0;
 }
 
 bool RoutineScheduler::isRunning(SlotId owner, std::string_view name) const {
@@ -152,34 +198,68 @@ std::size_t RoutineScheduler::liveCount() const {
 void RoutineScheduler::resumeDue() {
   ++busy_;
   const auto frame = time_.frameCount;
-  // Routines started while resuming are appended and already ran to their first wait.
-  const std::size_t count = tasks_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    RoutineTask& t = *tasks_[i];
-    if (t.finished || t.stopped || t.waitFrame >= frame) continue;
-    bool due = false;
-    switch (t.wait) {
-      case WaitKind::Frame:
-      case WaitKind::None:
-        due = true;
-        break;
-      case WaitKind::GameSeconds:
-        due = time_.timeScale > 0 && time_.time + kWaitTolerance >= t.due;
-        break;
-      case WaitKind::RealSeconds:
-        due = time_.unscaledTime + kWaitTolerance >= t.due;
-        break;
+  // What is due now, gathered first: routines started or waiting again while these resume wait
+  // for a later frame. Those due together resume in start order.
+  auto bySequence = [](const Waiting& a, const Waiting& b) { return a.sequence < b.sequence; };
+  // Frame waits come back in the order they ran, which is nearly always start order already.
+  dueNow_.clear();
+  dueNow_.swap(frameWaiting_);
+  if (!std::is_sorted(dueNow_.begin(), dueNow_.end(), bySequence))
+    std::sort(dueNow_.begin(), dueNow_.end(), bySequence);
+  const std::size_t frameWaits = dueNow_.size();
+  if (time_.timeScale > 0) popDue(gameTimeWaiting_, time_.time);
+  popDue(realTimeWaiting_, time_.unscaledTime);
+  if (dueNow_.size() > frameWaits) {
+    const auto mid = dueNow_.begin() + static_cast<std::ptrdiff_t>(frameWaits);
+    std::sort(mid, dueNow_.end(), bySequence);
+    if (frameWaits > 0) {
+      merged_.clear();
+      std::merge(dueNow_.begin(), mid, mid, dueNow_.end(), std::back_inserter(merged_), bySequence);
+      merged_.swap(dueNow_);
     }
-    if (!due) continue;
+  }
+  // Index loop: a resumed routine may start others, which never land in this list.
+  for (std::size_t i = 0; i < dueNow_.size(); ++i) {
+    RoutineTask& t = *dueNow_[i].task;
+    t.queued = false;
+    if (t.finished || t.stopped) {
+      if (staleEntries_ > 0) --staleEntries_;
+      needsCompact_ = true;
+      continue;
+    }
+    // Started this frame, or no longer due because an earlier one stopped the clock.
+    if (t.waitFrame >= frame || !stillDue(t)) {
+      enqueue(t);
+      continue;
+    }
     run(t);
   }
+  dueNow_.clear();
   --busy_;
   if (busy_ == 0 && needsCompact_) compact();
 }
 
+void RoutineScheduler::dropStaleEntries() {
+  auto stale = [](RoutineTask* t) {
+    if (!t->finished && !t->stopped) return false;
+    t->queued = false;
+    return true;
+  };
+  std::erase_if(frameWaiting_, [&](const Waiting& w) { return stale(w.task); });
+  for (auto* queue : {&gameTimeWaiting_, &realTimeWaiting_}) {
+    std::erase_if(*queue, [&](const Timed& e) { return stale(e.task); });
+    std::make_heap(queue->begin(), queue->end(), std::greater<>());
+  }
+  staleEntries_ = 0;
+}
+
 void RoutineScheduler::compact() {
   needsCompact_ = false;
-  std::erase_if(tasks_, [](const auto& t) { return !t->root; });
+  // Stopped routines leave their queues in bulk once they are a good share of them.
+  const std::size_t queued =
+      frameWaiting_.size() + gameTimeWaiting_.size() + realTimeWaiting_.size();
+  if (staleEntries_ > 64 && staleEntries_ * 2 > queued) dropStaleEntries();
+  std::erase_if(tasks_, [](const auto& t) { return !t->root && !t->queued; });
 }
 
 }  // namespace wf

@@ -23,6 +23,8 @@ struct RoutineTask {
   WaitKind wait = WaitKind::None;
   double due = 0;
   std::uint64_t waitFrame = 0;
+  std::uint64_t sequence = 0;  // start order: routines due in the same frame resume in it
+  bool queued = false;         // in a waiting queue (kept in memory until it leaves it)
   bool finished = false;
   bool stopped = false;
   bool executing = false;
@@ -50,13 +52,39 @@ class RoutineScheduler {
   void setWait(RoutineTask& task, WaitKind kind, double seconds);
 
  private:
+  // A timed wait in a queue ordered by due time (then start order).
+  struct Timed {
+    double due;
+    std::uint64_t sequence;
+    RoutineTask* task;
+    bool operator>(const Timed& o) const {
+      return due != o.due ? due > o.due : sequence > o.sequence;
+    }
+  };
   bool run(RoutineTask& task);  // false when the routine ended
+  void enqueue(RoutineTask& task);
+  void popDue(std::vector<Timed>& queue, double now);
+  bool stillDue(const RoutineTask& task) const;
   void finish(RoutineTask& task);
+  void dropStaleEntries();
   void compact();
 
   const Time& time_;
   std::vector<std::unique_ptr<RoutineTask>> tasks_;
-  int busy_ = 0;  // compaction waits while a loop over the tasks is running
+  // Waiting routines: a frame wait resumes on the next frame; timed waits sit in two heaps so a
+  // frame looks only at those due, however many are waiting.
+  struct Waiting {
+    std::uint64_t sequence;
+    RoutineTask* task;
+  };
+  std::vector<Waiting> frameWaiting_;
+  std::vector<Timed> gameTimeWaiting_;
+  std::vector<Timed> realTimeWaiting_;
+  std::vector<Waiting> dueNow_;
+  std::vector<Waiting> merged_;
+  std::uint64_t nextSequence_ = 1;
+  std::size_t staleEntries_ = 0;  // stopped routines still in a queue
+  int busy_ = 0;                  // compaction waits while a loop over the tasks is running
   bool needsCompact_ = false;
 };
 

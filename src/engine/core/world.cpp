@@ -27,8 +27,6 @@ World* World::current() {
 }
 
 World::World() {
-  objectSlots_.emplace_back();  // slot 0 stays empty: the null handle
-  componentSlots_.emplace_back();
   g_current = this;
 }
 
@@ -47,68 +45,32 @@ void World::clearQuietly() {
   destroyQueue_.clear();
   delayedDestroys_.clear();
   componentDestroyQueue_.clear();
-  for (std::size_t i = 1; i < objectSlots_.size(); ++i) {
-    if (objectSlots_[i].object) {
-      objectSlots_[i].object.reset();
-      ++objectSlots_[i].generation;
-      freeObjectSlots_.push_back(static_cast<std::uint32_t>(i));
-    }
-  }
-  for (std::size_t i = 1; i < componentSlots_.size(); ++i) {
-    if (componentSlots_[i].component) {
-      componentSlots_[i].component = nullptr;
-      ++componentSlots_[i].generation;
-      freeComponentSlots_.push_back(static_cast<std::uint32_t>(i));
-    }
-  }
+  for (auto& r : registries_)
+    r.members.clear();
+  ++structureVersion_;
+  objectSlots_.clear();
+  componentSlots_.clear();
   liveObjects_ = 0;
 }
 
 SceneObject* World::objectAt(SlotId id) const {
-  if (id.index >= objectSlots_.size()) return nullptr;
-  const auto& slot = objectSlots_[id.index];
-  return slot.generation == id.generation ? slot.object.get() : nullptr;
+  const auto* slot = objectSlots_.get(id);
+  return slot ? slot->get() : nullptr;
 }
 
 Component* World::componentAt(SlotId id) const {
-  if (id.index >= componentSlots_.size()) return nullptr;
-  const auto& slot = componentSlots_[id.index];
-  return slot.generation == id.generation ? slot.component : nullptr;
-}
-
-SlotId World::allocateObjectSlot() {
-  std::uint32_t index;
-  if (!freeObjectSlots_.empty()) {
-    index = freeObjectSlots_.back();
-    freeObjectSlots_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(objectSlots_.size());
-    objectSlots_.emplace_back();
-  }
-  return {index, objectSlots_[index].generation};
-}
-
-SlotId World::allocateComponentSlot(Component* c) {
-  std::uint32_t index;
-  if (!freeComponentSlots_.empty()) {
-    index = freeComponentSlots_.back();
-    freeComponentSlots_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(componentSlots_.size());
-    componentSlots_.emplace_back();
-  }
-  componentSlots_[index].component = c;
-  return {index, componentSlots_[index].generation};
+  Component* const* slot = componentSlots_.get(id);
+  return slot ? *slot : nullptr;
 }
 
 // ---- creating ----------------------------------------------------------------------------------
 
 SceneObject& World::stageObject(std::string name, SceneObject* parent) {
-  SlotId id = allocateObjectSlot();
-  auto object = std::make_unique<SceneObject>(*this, id, std::move(name));
-  SceneObject& ref = *object;
+  SlotId id = objectSlots_.emplace();
+  auto& slot = *objectSlots_.get(id);
+  slot = std::make_unique<SceneObject>(*this, id, std::move(name));
+  SceneObject& ref = *slot;
   ref.creationSeq_ = nextSeq_++;
-  objectSlots_[id.index].object = std::move(object);
   ++liveObjects_;
   if (parent) {
     ref.transform_.parent_ = parent;
@@ -126,7 +88,7 @@ Component& World::attachComponent(SceneObject& object, std::unique_ptr<Component
   ref.object_ = &object;
   ref.class_ = &info;
   ref.creationSeq_ = nextSeq_++;
-  ref.id_ = allocateComponentSlot(&ref);
+  ref.id_ = componentSlots_.emplace(&ref);
   object.components_.push_back(std::move(c));
   return ref;
 }
@@ -214,6 +176,8 @@ ObjectHandle World::instantiate(const TemplateRef& ref, Vec3 position, Quat rota
 
 void World::activateComponent(Component& c) {
   c.live_ = true;
+  ++structureVersion_;
+  if (c.class_->registry >= 0) enterRegistry(c);
   c.onEnable();
   if (!c.live_) return;
   if (!c.started_ && !c.pendingStart_) {
@@ -225,6 +189,8 @@ void World::activateComponent(Component& c) {
 void World::deactivateComponent(Component& c) {
   if (!c.live_) return;
   c.live_ = false;
+  ++structureVersion_;
+  if (c.class_->registry >= 0) leaveRegistry(c);
   c.onDisable();
 }
 
@@ -272,6 +238,42 @@ void World::onHierarchyActivation(SceneObject& object, bool nowActive) {
     deactivateComponent(c);
     // Switching the object off ends its routines.
     if (c.liveRoutines_ > 0) routines_.stopAll(c.id_);
+  }
+}
+
+// ---- live registries ---------------------------------------------------------------------------
+
+const std::vector<Component*>& World::liveComponents(const ClassInfo& info) {
+  static int nextRegistry = 0;
+  if (info.registry < 0) info.registry = nextRegistry++;
+  const auto index = static_cast<std::size_t>(info.registry);
+  if (index >= registries_.size()) registries_.resize(index + 1);
+  LiveRegistry& r = registries_[index];
+  if (!r.kept) {
+    r.kept = true;
+    for (SceneObject* o : allObjects()) {
+      for (const auto& c : o->components_) {
+        if (c->live_ && c->class_ == &info) r.members.push_back(c.get());
+      }
+    }
+  }
+  return r.members;
+}
+
+void World::enterRegistry(Component& c) {
+  const auto index = static_cast<std::size_t>(c.class_->registry);
+  if (index >= registries_.size() || !registries_[index].kept) return;
+  auto& m = registries_[index].members;
+  if (std::find(m.begin(), m.end(), &c) == m.end()) m.push_back(&c);
+}
+
+void World::leaveRegistry(Component& c) {
+  const auto index = static_cast<std::size_t>(c.class_->registry);
+  if (index >= registries_.size()) return;
+  auto& m = registries_[index].members;
+  if (auto it = std::find(m.begin(), m.end(), &c); it != m.end()) {
+    *it = m.back();
+    m.pop_back();
   }
 }
 
@@ -325,14 +327,13 @@ void World::destroyNow(SceneObject& object) {
 
 void World::destroyComponentNow(Component& c) {
   if (c.destroyed_) return;
+  ++structureVersion_;
   deactivateComponent(c);
   if (c.liveRoutines_ > 0) routines_.stopAll(c.id_);
   if (c.created_) c.onDestroy();
   c.destroyed_ = true;
   SceneObject& o = *c.object_;
-  componentSlots_[c.id_.index].component = nullptr;
-  ++componentSlots_[c.id_.index].generation;
-  freeComponentSlots_.push_back(c.id_.index);
+  componentSlots_.erase(c.id_);
   for (auto* list : {&pendingStart_, &updateList_, &lateUpdateList_, &physicsList_, &guiList_}) {
     std::replace(list->begin(), list->end(), &c, static_cast<Component*>(nullptr));
   }
@@ -350,6 +351,7 @@ void World::unlinkFromParent(SceneObject& object) {
 }
 
 void World::releaseObject(SceneObject& object) {
+  ++structureVersion_;
   for (SceneObject* child : object.transform_.children_)
     child->transform_.parent_ = nullptr;
   for (auto& c : object.components_) {
@@ -358,17 +360,12 @@ void World::releaseObject(SceneObject& object) {
       std::replace(list->begin(), list->end(), raw, static_cast<Component*>(nullptr));
     }
     if (raw->liveRoutines_ > 0) routines_.stopAll(raw->id_);
-    componentSlots_[raw->id_.index].component = nullptr;
-    ++componentSlots_[raw->id_.index].generation;
-    freeComponentSlots_.push_back(raw->id_.index);
+    componentSlots_.erase(raw->id_);
   }
   listsDirty_ = true;
   std::erase(staged_, &object);
-  SlotId id = object.id_;
-  ++objectSlots_[id.index].generation;
-  freeObjectSlots_.push_back(id.index);
   --liveObjects_;
-  objectSlots_[id.index].object.reset();
+  objectSlots_.erase(object.id_);
 }
 
 // ---- finding -----------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "engine/core/object.h"
 #include "engine/core/reflection.h"
 #include "engine/core/routine_scheduler.h"
+#include "engine/core/slot_map.h"
 #include "engine/core/time.h"
 
 namespace wf {
@@ -65,6 +66,18 @@ class World {
   template <class T>
   std::vector<T*> findComponents(bool includeInactive = false) const;
   const std::vector<SceneObject*>& roots() const { return roots_; }
+  // The live components (enabled, on an active object) of exactly this class, in no set order.
+  // Kept as components switch on and off, so systems that need every canvas or button each
+  // frame need not walk the scene; the first call gathers the current ones.
+  template <class T>
+  const std::vector<Component*>& liveComponents() {
+    static const ClassInfo& info = ClassRegistry::global().of<T>();  // looked up by name once
+    return liveComponents(info);
+  }
+  const std::vector<Component*>& liveComponents(const ClassInfo& info);
+  // Rises whenever the tree changes shape: an object or component switched on or off, added,
+  // re-parented or destroyed. Lets a system keep work done on the tree until it changes.
+  std::uint64_t structureVersion() const { return structureVersion_; }
   // Every object, parents before children, in sibling order.
   std::vector<SceneObject*> allObjects() const;
   std::size_t objectCount() const { return liveObjects_; }
@@ -119,8 +132,9 @@ class World {
 
   RoutineScheduler& routines() { return routines_; }
 
-  // Resolution for handles.
+  // Resolution for handles: empty for a stale id and for an id of another world.
   SceneObject* objectAt(SlotId id) const;
+  std::uint32_t idTag() const { return tag_; }
   Component* componentAt(SlotId id) const;
 
  private:
@@ -128,17 +142,6 @@ class World {
   friend class Component;
   friend class Transform;
 
-  struct ObjectSlot {
-    std::unique_ptr<SceneObject> object;
-    std::uint32_t generation = 1;
-  };
-  struct ComponentSlot {
-    Component* component = nullptr;
-    std::uint32_t generation = 1;
-  };
-
-  SlotId allocateObjectSlot();
-  SlotId allocateComponentSlot(Component* c);
   Component& attachComponent(SceneObject& object, std::unique_ptr<Component> c,
                              const ClassInfo& info);
   void place(SceneObject& object);
@@ -152,15 +155,17 @@ class World {
   void unlinkFromParent(SceneObject& object);
   void performSceneLoad();
   static void compact(std::vector<Component*>& list);
+  void enterRegistry(Component& c);
+  void leaveRegistry(Component& c);
 
   Time time_;
   RoutineScheduler routines_{time_};
   SceneProvider* provider_ = nullptr;
 
-  std::vector<ObjectSlot> objectSlots_;
-  std::vector<std::uint32_t> freeObjectSlots_;
-  std::vector<ComponentSlot> componentSlots_;
-  std::vector<std::uint32_t> freeComponentSlots_;
+  // Both tables carry the world's tag: a handle of another world finds nothing here.
+  std::uint32_t tag_ = newIdTag();
+  SlotMap<std::unique_ptr<SceneObject>, SceneSlotTag> objectSlots_{tag_};
+  SlotMap<Component*, SceneSlotTag> componentSlots_{tag_};
   std::size_t liveObjects_ = 0;
   std::uint64_t nextSeq_ = 1;
 
@@ -178,6 +183,13 @@ class World {
   std::vector<ObjectHandle> destroyQueue_;
   std::vector<ObjectHandle> delayedDestroys_;
   std::vector<Handle<Component>> componentDestroyQueue_;
+
+  struct LiveRegistry {
+    bool kept = false;  // this world keeps it (the index may come from another world)
+    std::vector<Component*> members;
+  };
+  std::vector<LiveRegistry> registries_;  // by ClassInfo::registry
+  std::uint64_t structureVersion_ = 0;
 
   std::string activeScene_;
   int activeSceneIndex_ = -1;

@@ -7,18 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/id.h"
 #include "engine/core/math.h"
 
 namespace wf {
 
 class NavMesh;
 
-struct AgentId {
-  std::uint32_t index = 0;
-  std::uint32_t generation = 0;  // 0: the empty id
-  explicit operator bool() const { return generation != 0; }
-  bool operator==(const AgentId&) const = default;
-};
+using AgentId = Id<struct AgentTag>;
 
 // How hard an agent works at steering around other agents; each step roughly doubles the cost.
 enum class AvoidanceQuality { None, Low, Medium, Good, High };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/core/slot_map.h"
 #include "engine/navigation/crowd.h"
 #include "engine/navigation/navmesh.h"
 #include "engine/navigation/navmesh_build.h"
@@ -116,6 +117,36 @@ std::string NavMesh::cacheFileName(const NavInput& input, const NavBuildSettings
   std::snprintf(name, sizeof(name), "navmesh-%016llx.bin",
                 static_cast<unsigned long long>(nav::cacheKey(input, settings)));
   return name;
+}
+
+std::uint64_t NavMesh::inputKey(const NavInput& input, const NavBuildSettings& settings) {
+  return nav::cacheKey(input, settings);
+}
+
+std::shared_ptr<NavMesh> NavMesh::loadFile(const std::string& path, std::uint64_t key,
+                                           const NavBuildSettings& settings,
+                                           NavCacheOutcome outcome) {
+  nav::NavData data;
+  if (!nav::readCache(path, key, &data)) return nullptr;
+  auto impl = makeImpl(std::move(data), settings, nullptr);
+  if (!impl) return nullptr;
+  impl->outcome = outcome;
+  return std::make_shared<NavMesh>(Key{}, std::move(impl));
+}
+
+bool NavMesh::bake(const NavInput& input, const NavBuildSettings& settings, const std::string& path,
+                   std::string* error) {
+  nav::NavData data;
+  if (!nav::buildNavData(input, settings, &data, error)) return false;
+  if (!nav::writeCache(path, nav::cacheKey(input, settings), data.bytes.get(), data.size)) {
+    if (error) *error = "navigation mesh: cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+bool NavMesh::fileKey(const std::string& path, std::uint64_t* key) {
+  return nav::readCacheKey(path, key);
 }
 
 std::shared_ptr<NavMesh> NavMesh::buildOrLoad(const NavInput& input,
@@ -286,8 +317,6 @@ struct AvoidancePreset {
 constexpr AvoidancePreset kAvoidancePresets[] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
 
 struct Slot {
-  std::uint32_t generation = 1;
-  bool alive = false;
   int crowdIndex = -1;  // -1: not in the Detour crowd (disabled, or no mesh)
   AgentParams params;
   bool enabled = true;
@@ -313,19 +342,14 @@ struct Crowd::Impl {
   std::shared_ptr<NavMesh> mesh;
   CrowdSettings settings;
   std::unique_ptr<dtCrowd, CrowdFree> crowd;
-  std::vector<Slot> slots;
-  std::vector<std::uint32_t> freeSlots;
+  SlotMap<Slot, AgentTag> slots;
   int enabledCount = 0;
   Vec3 ownShift;  // used only without a mesh
   mutable std::vector<float> corners = std::vector<float>(kMaxCorners * 3);
 
   Vec3 shift() const { return mesh ? mesh->impl_->shift : ownShift; }
 
-  Slot* find(AgentId id) {
-    if (!id || id.index >= slots.size()) return nullptr;
-    Slot& s = slots[id.index];
-    return s.alive && s.generation == id.generation ? &s : nullptr;
-  }
+  Slot* find(AgentId id) { return slots.get(id); }
   const Slot* find(AgentId id) const { return const_cast<Impl*>(this)->find(id); }
 
   dtCrowdAgent* agent(const Slot& s) const {
@@ -472,28 +496,16 @@ const CrowdSettings& Crowd::settings() const {
 AgentId Crowd::addAgent(Vec3 position, const AgentParams& params) {
   Impl& c = *impl_;
   if (c.enabledCount >= c.settings.maxAgents || !position.isFinite()) return {};
-  std::uint32_t index;
-  if (!c.freeSlots.empty()) {
-    index = c.freeSlots.back();
-    c.freeSlots.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(c.slots.size());
-    c.slots.emplace_back();
-  }
-  Slot& s = c.slots[index];
-  const std::uint32_t generation = s.generation;
-  s = Slot{};
-  s.generation = generation;
-  s.alive = true;
+  AgentId id = c.slots.emplace();
+  Slot& s = c.slots[id.index];
   s.params = params;
   s.position = position + c.shift();
   if (!c.enter(s)) {
-    s.alive = false;
-    c.freeSlots.push_back(index);
+    c.slots.erase(id);
     return {};
   }
   ++c.enabledCount;
-  return {index, s.generation};
+  return id;
 }
 
 void Crowd::removeAgent(AgentId id) {
@@ -502,9 +514,7 @@ void Crowd::removeAgent(AgentId id) {
   if (!s) return;
   if (s->enabled) --c.enabledCount;
   c.leave(*s);
-  s->alive = false;
-  if (++s->generation == 0) s->generation = 1;
-  c.freeSlots.push_back(id.index);
+  c.slots.erase(id);
 }
 
 bool Crowd::isValid(AgentId id) const {
@@ -512,14 +522,14 @@ bool Crowd::isValid(AgentId id) const {
 }
 
 int Crowd::agentCount() const {
-  return static_cast<int>(impl_->slots.size() - impl_->freeSlots.size());
+  return static_cast<int>(impl_->slots.size());
 }
 
 void Crowd::update(float dt) {
   Impl& c = *impl_;
   if (!c.crowd || !(dt > 0)) return;
   for (Slot& s : c.slots) {
-    dtCrowdAgent* ag = s.alive ? c.agent(s) : nullptr;
+    dtCrowdAgent* ag = c.agent(s);
     if (!ag) continue;
     s.brakeSpeed = s.hasDestination && s.params.stoppingDistance > 0
                        ? Impl::brakingSpeed(ag, s.params)
@@ -529,7 +539,7 @@ void Crowd::update(float dt) {
   }
   c.crowd->update(dt, nullptr);
   for (Slot& s : c.slots) {
-    dtCrowdAgent* ag = s.alive ? c.agent(s) : nullptr;
+    dtCrowdAgent* ag = c.agent(s);
     if (!ag) continue;
     if (s.stopped) Impl::halt(ag);
     // Facing follows the travel direction at the agent's turn rate.

@@ -1,6 +1,8 @@
 #include "engine/navigation/nav_agent.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/core/log.h"
@@ -65,16 +67,6 @@ void addTerrain(const Transform& t, const ColliderDesc& d, NavInput& in) {
 
 // ---- NavMeshSettings ---------------------------------------------------------------------------
 
-void NavMeshSettings::describe(Describe<NavMeshSettings>& d) {
-  d.field("agentRadius", &NavMeshSettings::agentRadius).range(0.05, 10);
-  d.field("agentHeight", &NavMeshSettings::agentHeight).range(0.1, 20);
-  d.field("agentClimb", &NavMeshSettings::agentClimb).range(0, 10);
-  d.field("agentMaxSlope", &NavMeshSettings::agentMaxSlope).range(0, 89);
-  d.field("cellSize", &NavMeshSettings::cellSize).range(0.05, 5);
-  d.field("cellHeight", &NavMeshSettings::cellHeight).range(0.02, 5);
-  d.field("excludeLayers", &NavMeshSettings::excludeLayers);
-}
-
 NavBuildSettings NavMeshSettings::buildSettings() const {
   NavBuildSettings s;
   s.agentRadius = agentRadius;
@@ -87,30 +79,6 @@ NavBuildSettings NavMeshSettings::buildSettings() const {
 }
 
 // ---- NavMeshAgent ------------------------------------------------------------------------------
-
-void NavMeshAgent::describe(Describe<NavMeshAgent>& d) {
-  d.field("speed", &NavMeshAgent::speed).range(0, 1000);
-  d.field("acceleration", &NavMeshAgent::acceleration).range(0, 1e5);
-  d.field("angularSpeed", &NavMeshAgent::angularSpeed).range(0, 1e5);
-  d.field("stoppingDistance", &NavMeshAgent::stoppingDistance).range(0, 1e4);
-  d.field("radius", &NavMeshAgent::radius).range(0.01, 10);
-  d.field("height", &NavMeshAgent::height).range(0.01, 20);
-  d.field("avoidance", &NavMeshAgent::avoidance).range(0, 4);
-  d.field("updatePosition", &NavMeshAgent::updatePosition);
-  d.field("updateRotation", &NavMeshAgent::updateRotation);
-  d.state("destination", &NavMeshAgent::destination);
-  d.state("stopped", &NavMeshAgent::stopped);
-  d.state("onNavMesh", &NavMeshAgent::onNavMesh);
-  d.op("setStopped", &NavMeshAgent::setStopped);
-  d.op("stop", &NavMeshAgent::stop);
-  d.op("resume", &NavMeshAgent::resume);
-  d.op("resetPath", &NavMeshAgent::resetPath);
-  d.op("setDestinationObject", &NavMeshAgent::setDestinationObject);
-  d.op("setSpeed", &NavMeshAgent::setSpeed);
-  d.op("setAcceleration", &NavMeshAgent::setAcceleration);
-  d.op("setAngularSpeed", &NavMeshAgent::setAngularSpeed);
-  d.op("setStoppingDistance", &NavMeshAgent::setStoppingDistance);
-}
 
 AgentParams NavMeshAgent::params() const {
   AgentParams p;
@@ -139,6 +107,7 @@ bool NavMeshAgent::setDestination(Vec3 target) {
   destination = target;
   hasDestination_ = true;
   if (!g_nav) return false;
+  g_nav->settle();
   AgentId id = g_nav->idOf(*this);
   return id && g_nav->crowd().setDestination(id, target);
 }
@@ -183,6 +152,7 @@ bool NavMeshAgent::isOnNavMesh() const {
 }
 bool NavMeshAgent::warp(Vec3 position) {
   if (!g_nav || !position.isFinite()) return false;
+  g_nav->settle();
   AgentId id = g_nav->idOf(*this);
   bool ok = id && g_nav->crowd().warp(id, position);
   transform().setPosition(ok ? g_nav->crowd().position(id) : position);
@@ -222,17 +192,13 @@ void NavMeshAgent::setStoppingDistance(float d) {
 
 // ---- NavigationSystem --------------------------------------------------------------------------
 
-NavigationSystem::NavigationSystem(World& world, std::string cacheDir)
-    : world_(&world), cacheDir_(std::move(cacheDir)), crowd_(std::make_unique<Crowd>(nullptr)) {
+NavigationSystem::NavigationSystem(World& world, std::string cacheDir, std::string bakedDir)
+    : world_(&world),
+      cacheDir_(std::move(cacheDir)),
+      bakedDir_(std::move(bakedDir)),
+      crowd_(std::make_unique<Crowd>(nullptr)) {
   g_nav = this;
   connectPhysics();
-}
-
-NavigationSystem::NavigationSystem(Engine& engine)
-    : NavigationSystem(engine.world(), engine.options().dataDir.empty()
-                                           ? std::string()
-                                           : (engine.options().dataDir / "navcache").string()) {
-  engine_ = &engine;
 }
 
 NavigationSystem::~NavigationSystem() {
@@ -257,18 +223,40 @@ NavCacheOutcome NavigationSystem::lastCacheOutcome() const {
 }
 
 void NavigationSystem::afterSceneChange() {
+  // The old scene's mesh is gone with it. The new one is made once the scene has run a frame:
+  // the gameplay scene spawns its level in a start hook, a frame after the load.
+  mesh_.reset();
+  crowd_ = std::make_unique<Crowd>(nullptr);
+  ++crowdSerial_;
+  lastError_.clear();
+  buildDue_ = buildAfterSceneChange_;
+}
+
+void NavigationSystem::afterFrame() {
+  settle();
+}
+
+void NavigationSystem::settle() {
+  if (!buildDue_) return;
+  buildDue_ = false;
+  if (!sceneHasNavigation()) {
+    lastError_ = "the scene has no navigation content";
+    return;
+  }
   rebuildNavMesh();
 }
 
-void NavigationSystem::rebuildNavMesh() {
-  connectPhysics();
-  NavBuildSettings settings;
+bool NavigationSystem::sceneHasNavigation() const {
+  return world_->findComponent<NavMeshSettings>() || world_->findComponent<NavMeshAgent>();
+}
+
+void NavigationSystem::gatherInput(NavInput& input, NavBuildSettings& settings) const {
+  settings = {};
   std::vector<int> excluded;
   if (NavMeshSettings* s = world_->findComponent<NavMeshSettings>()) {
     settings = s->buildSettings();
     excluded = s->excludeLayers;
   }
-  NavInput input;
   for (SceneObject* o : world_->allObjects()) {
     if (!o->activeInHierarchy()) continue;
     if (std::find(excluded.begin(), excluded.end(), o->layer()) != excluded.end()) continue;
@@ -285,12 +273,78 @@ void NavigationSystem::rebuildNavMesh() {
       if (k == ShapeKind::Terrain) addTerrain(t, d, input);
     }
   }
+}
+
+std::string NavigationSystem::bakedFileFor(std::uint64_t key) {
+  namespace fs = std::filesystem;
+  if (!bakedIndexed_) {
+    bakedIndexed_ = true;
+    std::error_code ec;
+    if (!bakedDir_.empty() && fs::is_directory(bakedDir_, ec)) {
+      for (const auto& entry : fs::directory_iterator(bakedDir_, ec)) {
+        if (entry.path().extension() != ".navmesh") continue;
+        std::uint64_t k = 0;
+        if (NavMesh::fileKey(entry.path().string(), &k))
+          baked_.emplace_back(k, entry.path().string());
+      }
+    }
+  }
+  for (const auto& [k, path] : baked_) {
+    if (k == key) return path;
+  }
+  return {};
+}
+
+std::shared_ptr<NavMesh> NavigationSystem::meshFor(const NavInput& input,
+                                                   const NavBuildSettings& settings) {
+  const std::uint64_t key = NavMesh::inputKey(input, settings);
+  if (std::string baked = bakedFileFor(key); !baked.empty()) {
+    if (auto mesh = NavMesh::loadFile(baked, key, settings, NavCacheOutcome::LoadedBaked))
+      return mesh;
+    log::error("navigation: the baked mesh " + baked + " is damaged; building instead");
+  }
+  if (!cacheDir_.empty()) {
+    const std::string cached =
+        (std::filesystem::path(cacheDir_) / NavMesh::cacheFileName(input, settings)).string();
+    if (auto mesh = NavMesh::loadFile(cached, key, settings, NavCacheOutcome::Loaded)) return mesh;
+  }
+  // A cold build: say what is happening, since the frame it runs in stands still.
+  Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  for (Vec3 v : input.vertices) {
+    lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+    hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+  }
+  char what[160];
+  std::snprintf(what, sizeof(what),
+                "navigation: %s: building the mesh of %.0f x %.0f m at %.2f m cells (no baked or "
+                "cached mesh matches)...",
+                world_->activeSceneName().c_str(), hi.x - lo.x, hi.z - lo.z, settings.cellSize);
+  log::info(what);
+  const auto start = std::chrono::steady_clock::now();
+  auto mesh = NavMesh::buildOrLoad(input, settings, cacheDir_, &lastError_);
+  if (mesh) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::snprintf(what, sizeof(what), "navigation: %s: mesh built in %.2f s (%d polygons)%s",
+                  world_->activeSceneName().c_str(), seconds, mesh->polygonCount(),
+                  cacheDir_.empty() ? "" : ", cached for the next run");
+    log::info(what);
+  }
+  return mesh;
+}
+
+void NavigationSystem::rebuildNavMesh() {
+  connectPhysics();
+  buildDue_ = false;
+  NavBuildSettings settings;
+  NavInput input;
+  gatherInput(input, settings);
   lastError_.clear();
   mesh_.reset();
   if (input.triangles.empty()) {
     lastError_ = "the level has no static colliders to walk on";
   } else {
-    mesh_ = NavMesh::buildOrLoad(input, settings, cacheDir_, &lastError_);
+    mesh_ = meshFor(input, settings);
     if (!mesh_) log::error("navigation: " + world_->activeSceneName() + ": " + lastError_);
   }
   // Agents made before this system existed join now.
@@ -301,6 +355,8 @@ void NavigationSystem::rebuildNavMesh() {
   CrowdSettings cs;
   for (const auto& h : agents_)
     if (NavMeshAgent* a = h.get()) cs.maxAgentRadius = std::max(cs.maxAgentRadius, a->radius);
+  // Room for every agent the scene has, however many more than the usual limit.
+  cs.maxAgents = std::max(cs.maxAgents, static_cast<int>(agents_.size()));
   crowd_ = std::make_unique<Crowd>(mesh_, cs);
   ++crowdSerial_;
   std::erase_if(agents_, [](const Handle<NavMeshAgent>& h) { return !h; });
@@ -409,6 +465,7 @@ void NavigationSystem::collectDebugLines(std::vector<DebugLine>& out) const {
 // ---- queries -----------------------------------------------------------------------------------
 
 bool Navigation::hasMesh() {
+  if (g_nav) g_nav->settle();
   return g_nav && g_nav->mesh();
 }
 

@@ -51,6 +51,7 @@ struct NavPath {
 enum class NavCacheOutcome {
   NotUsed,          // built; no cache directory was given
   Loaded,           // read from the cache
+  LoadedBaked,      // read from the mesh baked into the content
   Built,            // no cache file yet: built and written
   RebuiltBadCache,  // the cache file was unreadable or stale: built and overwritten
   BuiltWriteFailed  // built, but the cache file could not be written
@@ -71,6 +72,17 @@ class NavMesh {
                                               std::string* error = nullptr);
   // The cache file name buildOrLoad uses for this input and these settings.
   static std::string cacheFileName(const NavInput& input, const NavBuildSettings& settings);
+  // The checksum of everything that decides the mesh: input, settings and file format.
+  static std::uint64_t inputKey(const NavInput& input, const NavBuildSettings& settings);
+  // A mesh file (cache or baked) written for this key; null when missing, damaged or stale.
+  static std::shared_ptr<NavMesh> loadFile(const std::string& path, std::uint64_t key,
+                                           const NavBuildSettings& settings,
+                                           NavCacheOutcome outcome);
+  // Builds and writes the mesh file for this input (the baking tool); false and *error on failure.
+  static bool bake(const NavInput& input, const NavBuildSettings& settings, const std::string& path,
+                   std::string* error);
+  // The key a mesh file was written for; false when it is missing or of another format.
+  static bool fileKey(const std::string& path, std::uint64_t* key);
 
   ~NavMesh();
   NavMesh(const NavMesh&) = delete;

@@ -44,6 +44,8 @@ struct DetailFree {
   void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
 };
 
+constexpr double kWatershedCellLimit = 1024.0 * 1024.0;
+
 bool fail(std::string* error, const std::string& message) {
   if (error) *error = message;
   return false;
@@ -134,10 +136,18 @@ bool buildNavData(const NavInput& input, const NavBuildSettings& s, NavData* out
   if (chf->spanCount == 0) return fail(error, "navigation mesh: nothing walkable in the input");
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
     return fail(error, "navigation mesh: eroding by the agent radius failed");
-  if (!rcBuildDistanceField(&ctx, *chf))
-    return fail(error, "navigation mesh: building the distance field failed");
-  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-    return fail(error, "navigation mesh: building regions failed");
+  // Watershed regions give the best polygons but cost most of a large open level's build (over
+  // a second for 600 m at 0.3 m cells); past a million cells the monotone pass partitions the
+  // same walkable area about ten times faster.
+  if (static_cast<double>(cfg.width) * cfg.height > kWatershedCellLimit) {
+    if (!rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+      return fail(error, "navigation mesh: building regions failed");
+  } else {
+    if (!rcBuildDistanceField(&ctx, *chf))
+      return fail(error, "navigation mesh: building the distance field failed");
+    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+      return fail(error, "navigation mesh: building regions failed");
+  }
 
   std::unique_ptr<rcContourSet, ContourFree> cset(rcAllocContourSet());
   if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
@@ -195,7 +205,7 @@ bool buildNavData(const NavInput& input, const NavBuildSettings& s, NavData* out
 namespace {
 
 constexpr char kMagic[4] = {'W', 'F', 'N', 'M'};
-constexpr std::uint32_t kFormat = 1;
+constexpr std::uint32_t kFormat = 2;  // 2: large levels partition monotonically
 
 struct CacheHeader {
   char magic[4];
@@ -253,6 +263,17 @@ std::uint64_t cacheKey(const NavInput& input, const NavBuildSettings& s) {
   h = hashBytes(input.vertices.data(), input.vertices.size() * sizeof(Vec3), h);
   h = hashBytes(input.triangles.data(), input.triangles.size() * sizeof(int), h);
   return h;
+}
+
+bool readCacheKey(const std::string& path, std::uint64_t* key) {
+  std::ifstream in(path, std::ios::binary);
+  CacheHeader header{};
+  if (!in || !in.read(reinterpret_cast<char*>(&header), sizeof(header))) return false;
+  if (std::memcmp(header.magic, kMagic, 4) != 0 || header.format != kFormat ||
+      header.detourVersion != DT_NAVMESH_VERSION)
+    return false;
+  *key = header.key;
+  return true;
 }
 
 bool readCache(const std::string& path, std::uint64_t key, NavData* out) {

@@ -28,6 +28,8 @@ bool buildNavData(const NavInput& input, const NavBuildSettings& settings, NavDa
 std::uint64_t cacheKey(const NavInput& input, const NavBuildSettings& settings);
 std::uint64_t hashBytes(const void* data, std::size_t size, std::uint64_t seed);
 
+// The key a cache file was written for; false if it is missing or of another format.
+bool readCacheKey(const std::string& path, std::uint64_t* key);
 // Reads a cache file written for this key; false if missing, corrupt or stale.
 bool readCache(const std::string& path, std::uint64_t key, NavData* out);
 bool writeCache(const std::string& path, std::uint64_t key, const unsigned char* data, int size);

@@ -37,30 +37,6 @@ Json FieldCodec<EmitShape>::write(const EmitShape& v) {
   return writeEnum<EmitShape>(v, kShapes);
 }
 
-void ParticleEmitter::describe(Describe<ParticleEmitter>& d) {
-  d.field("maxParticles", &ParticleEmitter::maxParticles).range(0, 100000);
-  d.field("emissionRate", &ParticleEmitter::emissionRate).range(0, 100000);
-  d.field("startSpeedMin", &ParticleEmitter::startSpeedMin).range(0, 10000);
-  d.field("startSpeedMax", &ParticleEmitter::startSpeedMax).range(0, 10000);
-  d.field("startLifetime", &ParticleEmitter::startLifetime).range(0, 3600);
-  d.field("startSize", &ParticleEmitter::startSize).range(0, 10000);
-  d.field("startColor", &ParticleEmitter::startColor);
-  d.field("gravityModifier", &ParticleEmitter::gravityModifier).range(-100, 100);
-  d.field("gravity", &ParticleEmitter::gravity);
-  d.field("space", &ParticleEmitter::space);
-  d.field("shape", &ParticleEmitter::shape);
-  d.field("coneAngle", &ParticleEmitter::coneAngle).range(0, 180);
-  d.field("radius", &ParticleEmitter::radius).range(0, 10000);
-  d.field("playOnAwake", &ParticleEmitter::playOnAwake);
-  d.state("liveCount", &ParticleEmitter::liveParticles_);
-  d.state("isPlaying", &ParticleEmitter::playing_);
-  d.op("play", &ParticleEmitter::play);
-  d.op("stop", &ParticleEmitter::stop);
-  d.op("clear", &ParticleEmitter::clear);
-  d.op("emit", &ParticleEmitter::opEmit);
-  d.op("emitBurst", &ParticleEmitter::opEmitBurst);
-}
-
 std::vector<ParticleEmitter*> ParticleEmitter::liveEmitters() {
   return registry().live();
 }

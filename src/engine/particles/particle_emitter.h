@@ -28,25 +28,24 @@ struct FieldCodec<EmitShape> {
 
 class ParticleEmitter : public Component {
  public:
-  static constexpr std::string_view kClassName = "ParticleEmitter";
+  WF_COMPONENT(ParticleEmitter);
 
   // ---- designer fields (as ParticleSettings; read when the emitter is made) ----
-  int maxParticles = 1000;
-  float emissionRate = 10;
-  float startSpeedMin = 5;
-  float startSpeedMax = 5;
-  float startLifetime = 5;
-  float startSize = 1;
-  Color startColor;
-  float gravityModifier = 0;
-  Vec3 gravity{0, -9.81f, 0};
-  SimulationSpace space = SimulationSpace::Local;
-  EmitShape shape = EmitShape::Cone;
-  float coneAngle = 25;
-  float radius = 1;
-  bool playOnAwake = true;
+  WF_FIELD(int, maxParticles, range(0, 100000)) = 1000;
+  WF_FIELD(float, emissionRate, range(0, 100000)) = 10;
+  WF_FIELD(float, startSpeedMin, range(0, 10000)) = 5;
+  WF_FIELD(float, startSpeedMax, range(0, 10000)) = 5;
+  WF_FIELD(float, startLifetime, range(0, 3600)) = 5;
+  WF_FIELD(float, startSize, range(0, 10000)) = 1;
+  WF_FIELD(Color, startColor);
+  WF_FIELD(float, gravityModifier, range(-100, 100)) = 0;
+  WF_FIELD(Vec3, gravity){0, -9.81f, 0};
+  WF_FIELD(SimulationSpace, space) = SimulationSpace::Local;
+  WF_FIELD(EmitShape, shape) = EmitShape::Cone;
+  WF_FIELD(float, coneAngle, range(0, 180)) = 25;
+  WF_FIELD(float, radius, range(0, 10000)) = 1;
+  WF_FIELD(bool, playOnAwake) = true;
 
-  static void describe(Describe<ParticleEmitter>& d);
   static std::vector<ParticleEmitter*> liveEmitters();
 
   void onCreate() override;
@@ -57,8 +56,11 @@ class ParticleEmitter : public Component {
   void step(float dt);
 
   // ---- playback ----
+  WF_OP(play);
   void play();
+  WF_OP(stop);
   void stop();
+  WF_OP(clear);
   void clear();
   bool isPlaying() const { return system_.isPlaying(); }
   // Emits now at the object's current pose; returns how many particles were born.
@@ -87,13 +89,15 @@ class ParticleEmitter : public Component {
 
  private:
   ParticleSettings designerSettings() const;
+  WF_OP_AS("emit", opEmit);
   void opEmit(int count) { emit(count); }
+  WF_OP_AS("emitBurst", opEmitBurst);
   void opEmitBurst() { emitBurst(); }
   void refreshDumpedState();
 
   ParticleSystem system_;
-  int liveParticles_ = 0;  // dumped
-  bool playing_ = false;   // dumped
+  WF_STATE_AS("liveCount", int, liveParticles_) = 0;  // dumped
+  WF_STATE_AS("isPlaying", bool, playing_) = false;   // dumped
 };
 
 }  // namespace wf

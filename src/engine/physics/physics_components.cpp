@@ -41,35 +41,6 @@ bool FieldCodec<PositiveVec3>::read(const Json& j, PositiveVec3& out, ReadContex
 
 // ---- Rigidbody ---------------------------------------------------------------------------------
 
-void Rigidbody::describe(Describe<Rigidbody>& d) {
-  d.field("mass", &Rigidbody::mass).range(1e-4, 1e7);
-  d.field("drag", &Rigidbody::drag).range(0, 1e6);
-  d.field("angularDrag", &Rigidbody::angularDrag).range(0, 1e6);
-  d.field("useGravity", &Rigidbody::useGravity);
-  d.field("isKinematic", &Rigidbody::isKinematic);
-  d.field("freezePositionX", &Rigidbody::freezePositionX);
-  d.field("freezePositionY", &Rigidbody::freezePositionY);
-  d.field("freezePositionZ", &Rigidbody::freezePositionZ);
-  d.field("freezeRotationX", &Rigidbody::freezeRotationX);
-  d.field("freezeRotationY", &Rigidbody::freezeRotationY);
-  d.field("freezeRotationZ", &Rigidbody::freezeRotationZ);
-  d.field("maxAngularVelocity", &Rigidbody::maxAngularVelocity).range(0, 1e6);
-  d.field("useCustomCenterOfMass", &Rigidbody::useCustomCenterOfMass);
-  d.field("centerOfMass", &Rigidbody::centerOfMass);
-  d.state("velocity", &Rigidbody::currentVelocity);
-  d.state("sleeping", &Rigidbody::sleeping);
-  d.op("sleep", &Rigidbody::sleep);
-  d.op("wakeUp", &Rigidbody::wakeUp);
-  d.op("setMass", &Rigidbody::setMass);
-  d.op("setDrag", &Rigidbody::setDrag);
-  d.op("setAngularDrag", &Rigidbody::setAngularDrag);
-  d.op("setUseGravity", &Rigidbody::setUseGravity);
-  d.op("setKinematic", &Rigidbody::setKinematic);
-  d.op("setFreezeRotation", &Rigidbody::setFreezeRotation);
-  d.op("setMaxAngularVelocity", &Rigidbody::setMaxAngularVelocity);
-  d.op("resetCenterOfMass", &Rigidbody::resetCenterOfMass);
-}
-
 BodyDesc Rigidbody::desc() const {
   BodyDesc b;
   b.kinematic = isKinematic;
@@ -127,15 +98,29 @@ Vec3 Rigidbody::velocity() const {
   PhysicsServer* p = server();
   return p && p->isValid(body_) ? p->velocity(body_) : Vec3{};
 }
+bool Rigidbody::refusesMotion(std::string_view setter, Vec3 v) const {
+  auto text = [&] {
+    return "[" + log::number(v.x) + ", " + log::number(v.y) + ", " + log::number(v.z) + "]";
+  };
+  if (!v.isFinite()) {
+    logRefused(setter, text(), "every component must be finite");
+    return true;
+  }
+  return false;
+}
 void Rigidbody::setVelocity(Vec3 v) {
-  if (PhysicsServer* p = server()) p->setVelocity(body_, v);
+  if (!refusesMotion("setVelocity", v)) {
+    if (PhysicsServer* p = server()) p->setVelocity(body_, v);
+  }
 }
 Vec3 Rigidbody::angularVelocity() const {
   PhysicsServer* p = server();
   return p && p->isValid(body_) ? p->angularVelocity(body_) : Vec3{};
 }
 void Rigidbody::setAngularVelocity(Vec3 w) {
-  if (PhysicsServer* p = server()) p->setAngularVelocity(body_, w);
+  if (!refusesMotion("setAngularVelocity", w)) {
+    if (PhysicsServer* p = server()) p->setAngularVelocity(body_, w);
+  }
 }
 void Rigidbody::setMaxAngularVelocity(float radiansPerSecond) {
   maxAngularVelocity = radiansPerSecond;
@@ -197,7 +182,10 @@ void Rigidbody::addExplosionForce(float force, Vec3 centre, float radius, float 
 }
 
 void Rigidbody::setMass(float m) {
-  if (!(m > 0) || !std::isfinite(m)) return;
+  if (!(m > 0) || !std::isfinite(m)) {
+    logRefused("setMass", log::number(m), "the mass must be finite and above 0");
+    return;
+  }
   mass = m;
   pushProperties();
 }
@@ -289,6 +277,10 @@ void Collider::setTrigger(bool trigger) {
   }
 }
 void Collider::setFriction(float f) {
+  if (!std::isfinite(f) || f < 0) {
+    logRefused("setFriction", log::number(f), "friction must be finite and not below 0");
+    return;
+  }
   friction = f;
   if (PhysicsServer* p = server(); p && p->isValid(collider_)) {
     p->setFriction(collider_, f);
@@ -296,6 +288,10 @@ void Collider::setFriction(float f) {
   }
 }
 void Collider::setBounce(float b) {
+  if (!std::isfinite(b) || b < 0) {
+    logRefused("setBounce", log::number(b), "bounce must be finite and not below 0");
+    return;
+  }
   bounce = b;
   if (PhysicsServer* p = server(); p && p->isValid(collider_)) {
     p->setBounce(collider_, b);
@@ -309,11 +305,6 @@ void Collider::refreshShape() {
 
 // ---- primitive colliders -----------------------------------------------------------------------
 
-void BoxCollider::describe(Describe<BoxCollider>& d) {
-  describeCommon(d);
-  d.field("size", &BoxCollider::size);
-  d.field("center", &BoxCollider::center);
-}
 bool BoxCollider::buildShape(ColliderDesc& out, std::string& error) const {
   Vec3 s = absScale(transform());
   if (!(size.x > 0 && size.y > 0 && size.z > 0)) {
@@ -336,11 +327,6 @@ void BoxCollider::rememberShape() {
   pushedCenter_ = center;
 }
 
-void SphereCollider::describe(Describe<SphereCollider>& d) {
-  describeCommon(d);
-  d.field("radius", &SphereCollider::radius).range(1e-4, 1e6);
-  d.field("center", &SphereCollider::center);
-}
 bool SphereCollider::buildShape(ColliderDesc& out, std::string& error) const {
   Vec3 s = absScale(transform());
   if (!(radius > 0) || !std::isfinite(radius)) {
@@ -363,15 +349,6 @@ void SphereCollider::rememberShape() {
   pushedCenter_ = center;
 }
 
-void CapsuleCollider::describe(Describe<CapsuleCollider>& d) {
-  describeCommon(d);
-  d.field("radius", &CapsuleCollider::radius).range(1e-4, 1e6);
-  d.field("height", &CapsuleCollider::height).range(1e-4, 1e6);
-  d.field("center", &CapsuleCollider::center);
-  d.field("direction", &CapsuleCollider::direction).range(0, 2);
-  d.op("setHeight", &CapsuleCollider::setHeight);
-  d.op("setRadius", &CapsuleCollider::setRadius);
-}
 bool CapsuleCollider::buildShape(ColliderDesc& out, std::string& error) const {
   if (!(radius > 0) || !(height > 0) || !std::isfinite(radius) || !std::isfinite(height)) {
     error = "the capsule radius and height must be above 0";
@@ -416,13 +393,6 @@ void CapsuleCollider::rememberShape() {
 }
 
 // ---- mesh and terrain --------------------------------------------------------------------------
-
-void MeshCollider::describe(Describe<MeshCollider>& d) {
-  describeCommon(d);
-  d.field("primitive", &MeshCollider::primitive);
-  d.field("vertices", &MeshCollider::vertices);
-  d.field("triangles", &MeshCollider::triangles).minCount(3);
-}
 
 bool MeshCollider::triangleMesh(std::vector<Vec3>& verts, std::vector<int>& tris,
                                 std::string& error) const {
@@ -475,11 +445,6 @@ bool MeshCollider::buildShape(ColliderDesc& out, std::string& error) const {
   std::vector<uint32_t> idx(tris.begin(), tris.end());
   out = ColliderDesc::mesh(std::move(verts), std::move(idx));
   return true;
-}
-
-void TerrainCollider::describe(Describe<TerrainCollider>& d) {
-  describeCommon(d);
-  d.field("terrainFile", &TerrainCollider::terrainFile);
 }
 
 void TerrainCollider::setHeights(int resolution, std::vector<float> heights, Vec3 size) {
@@ -548,20 +513,6 @@ bool TerrainCollider::buildShape(ColliderDesc& out, std::string& error) const {
 
 // ---- SpringJoint -------------------------------------------------------------------------------
 
-void SpringJoint::describe(Describe<SpringJoint>& d) {
-  d.field("connectedBody", &SpringJoint::connectedBody);
-  d.field("anchor", &SpringJoint::anchor);
-  d.field("connectedAnchor", &SpringJoint::connectedAnchor);
-  d.field("spring", &SpringJoint::spring).range(0, 1e9);
-  d.field("damper", &SpringJoint::damper).range(0, 1e9);
-  d.field("minDistance", &SpringJoint::minDistance).range(0, 1e6);
-  d.field("maxDistance", &SpringJoint::maxDistance).range(0, 1e6);
-  d.op("setSpring", &SpringJoint::setSpring);
-  d.op("setDamper", &SpringJoint::setDamper);
-  d.op("setMaxDistance", &SpringJoint::setMaxDistance);
-  d.op("clearConnectedBody", &SpringJoint::clearConnectedBody);
-}
-
 void SpringJoint::onEnable() {
   push();
 }
@@ -611,19 +562,6 @@ void SpringJoint::setMinDistance(float d) {
 }
 
 // ---- CharacterJoint ----------------------------------------------------------------------------
-
-void CharacterJoint::describe(Describe<CharacterJoint>& d) {
-  d.field("connectedBody", &CharacterJoint::connectedBody);
-  d.field("anchor", &CharacterJoint::anchor);
-  d.field("axis", &CharacterJoint::axis);
-  d.field("swingAxis", &CharacterJoint::swingAxis);
-  d.field("lowTwistLimit", &CharacterJoint::lowTwistLimit).range(-180, 180);
-  d.field("highTwistLimit", &CharacterJoint::highTwistLimit).range(-180, 180);
-  d.field("swing1Limit", &CharacterJoint::swing1Limit).range(0, 90);
-  d.field("swing2Limit", &CharacterJoint::swing2Limit).range(0, 180);
-  d.field("enableCollision", &CharacterJoint::enableCollision);
-  d.state("connected", &CharacterJoint::connected);
-}
 
 void CharacterJoint::onEnable() {
   push();

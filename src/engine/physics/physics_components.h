@@ -49,24 +49,27 @@ struct Contact {
 // ---- Rigidbody: a simulated (dynamic) or animated (kinematic) body ---------------------------
 class Rigidbody : public Component {
  public:
-  static constexpr std::string_view kClassName = "Rigidbody";
+  WF_COMPONENT(Rigidbody);
 
   // designer
-  float mass = 1;
-  float drag = 0;
-  float angularDrag = 0.05f;
-  bool useGravity = true;
-  bool isKinematic = false;
-  bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
-  bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
-  float maxAngularVelocity = 7;  // rad/s
-  bool useCustomCenterOfMass = false;
-  Vec3 centerOfMass;  // local to the object, when useCustomCenterOfMass
+  WF_FIELD(float, mass, range(1e-4, 1e7)) = 1;
+  WF_FIELD(float, drag, range(0, 1e6)) = 0;
+  WF_FIELD(float, angularDrag, range(0, 1e6)) = 0.05f;
+  WF_FIELD(bool, useGravity) = true;
+  WF_FIELD(bool, isKinematic) = false;
+  WF_FIELD(bool, freezePositionX) = false;
+  WF_FIELD(bool, freezePositionY) = false;
+  WF_FIELD(bool, freezePositionZ) = false;
+  WF_FIELD(bool, freezeRotationX) = false;
+  WF_FIELD(bool, freezeRotationY) = false;
+  WF_FIELD(bool, freezeRotationZ) = false;
+  WF_FIELD(float, maxAngularVelocity, range(0, 1e6)) = 7;  // rad/s
+  WF_FIELD(bool, useCustomCenterOfMass) = false;
+  WF_FIELD(Vec3, centerOfMass);  // local to the object, when useCustomCenterOfMass
   // run-time state (dumped)
-  Vec3 currentVelocity;
-  bool sleeping = false;
+  WF_STATE_AS("velocity", Vec3, currentVelocity);
+  WF_STATE(bool, sleeping) = false;
 
-  static void describe(Describe<Rigidbody>& d);
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
@@ -76,6 +79,7 @@ class Rigidbody : public Component {
   void setVelocity(Vec3 v);
   Vec3 angularVelocity() const;  // rad/s
   void setAngularVelocity(Vec3 w);
+  WF_OP(setMaxAngularVelocity);
   void setMaxAngularVelocity(float radiansPerSecond);
   Vec3 pointVelocity(Vec3 worldPoint) const;
   Vec3 position() const;  // the body's pose (the object's until the body exists)
@@ -94,18 +98,27 @@ class Rigidbody : public Component {
                          ForceMode mode = ForceMode::Force);
 
   // ---- properties (each also a designer field) ----
+  WF_OP(setMass);
   void setMass(float m);
+  WF_OP(setDrag);
   void setDrag(float d);
+  WF_OP(setAngularDrag);
   void setAngularDrag(float d);
+  WF_OP(setUseGravity);
   void setUseGravity(bool use);
+  WF_OP(setKinematic);
   void setKinematic(bool kinematic);
+  WF_OP(setFreezeRotation);
   void setFreezeRotation(bool frozen);  // all three axes
   void setCenterOfMass(Vec3 local);
+  WF_OP(resetCenterOfMass);
   void resetCenterOfMass();
   Vec3 worldCenterOfMass() const;
 
   // ---- sleeping ----
+  WF_OP(sleep);
   void sleep();
+  WF_OP(wakeUp);
   void wakeUp();
   bool isSleeping() const;
 
@@ -115,6 +128,8 @@ class Rigidbody : public Component {
   friend class PhysicsSystem;
   void pushProperties();
   BodyDesc desc() const;
+  // A velocity the server would ignore; logged.
+  bool refusesMotion(std::string_view setter, Vec3 v) const;
   BodyId body_;
   // What the server was last told, to notice field changes.
   BodyDesc pushed_;
@@ -126,10 +141,11 @@ class Rigidbody : public Component {
 // ---- Collider: the shape of an object for contacts, triggers and queries --------------------
 class Collider : public Component {
  public:
+  WF_MEMBERS_OF(Collider);
   // designer
-  bool isTrigger = false;
-  float friction = 0.6f;
-  float bounce = 0;
+  WF_FIELD(bool, isTrigger) = false;
+  WF_FIELD(float, friction, range(0, 1e6)) = 0.6f;
+  WF_FIELD(float, bounce, range(0, 1)) = 0;
 
   void onEnable() override;
   void onDisable() override;
@@ -155,8 +171,6 @@ class Collider : public Component {
   ColliderId serverCollider() const { return collider_; }
 
  protected:
-  template <class T>
-  static void describeCommon(Describe<T>& d);
   // Primitive shapes resize in place; others are rebuilt.
   virtual bool shapeChanged() const { return false; }
   virtual void rememberShape() {}
@@ -166,28 +180,26 @@ class Collider : public Component {
   ColliderId collider_;
   Handle<Rigidbody> body_;  // the body it was attached to when last synced
   bool pushedTrigger_ = false;
-  float pushedFriction_ = 0.6f, pushedBounce_ = 0;
+  float pushedFriction_ = 0.6f;
+  float pushedBounce_ = 0;
   int pushedLayer_ = 0;
   Vec3 pushedScale_ = Vec3::one();
   std::uint64_t syncedChain_ = 0;
+  // The whole chain to the root and the set of bodies as they were at the last full check; while
+  // both hold, neither its scale nor its body can have changed.
+  std::uint64_t syncedWorldChain_ = 0;
+  std::uint64_t syncedBodyEpoch_ = 0;
   bool failed_ = false;  // the server refused it (logged once)
 };
-
-template <class T>
-void Collider::describeCommon(Describe<T>& d) {
-  d.field("isTrigger", static_cast<bool T::*>(&Collider::isTrigger));
-  d.field("friction", static_cast<float T::*>(&Collider::friction)).range(0, 1e6);
-  d.field("bounce", static_cast<float T::*>(&Collider::bounce)).range(0, 1);
-}
 
 // A box of `size` around `center`.
 class BoxCollider : public Collider {
  public:
-  static constexpr std::string_view kClassName = "BoxCollider";
-  PositiveVec3 size{1, 1, 1};
-  Vec3 center;
+  WF_COMPONENT(BoxCollider);
+  WF_BASE(Collider);
+  WF_FIELD(PositiveVec3, size){1, 1, 1};
+  WF_FIELD(Vec3, center);
 
-  static void describe(Describe<BoxCollider>& d);
   ShapeKind kind() const override { return ShapeKind::Box; }
   bool buildShape(ColliderDesc& out, std::string& error) const override;
   void setSize(Vec3 s);
@@ -197,16 +209,17 @@ class BoxCollider : public Collider {
   void rememberShape() override;
 
  private:
-  Vec3 pushedSize_, pushedCenter_;
+  Vec3 pushedSize_;
+  Vec3 pushedCenter_;
 };
 
 class SphereCollider : public Collider {
  public:
-  static constexpr std::string_view kClassName = "SphereCollider";
-  float radius = 0.5f;
-  Vec3 center;
+  WF_COMPONENT(SphereCollider);
+  WF_BASE(Collider);
+  WF_FIELD(float, radius, range(1e-4, 1e6)) = 0.5f;
+  WF_FIELD(Vec3, center);
 
-  static void describe(Describe<SphereCollider>& d);
   ShapeKind kind() const override { return ShapeKind::Sphere; }
   bool buildShape(ColliderDesc& out, std::string& error) const override;
   void setRadius(float r);
@@ -223,16 +236,18 @@ class SphereCollider : public Collider {
 // A capsule along `direction` (0 = X, 1 = Y, 2 = Z); height is the full length with both caps.
 class CapsuleCollider : public Collider {
  public:
-  static constexpr std::string_view kClassName = "CapsuleCollider";
-  float radius = 0.5f;
-  float height = 2;
-  Vec3 center;
-  int direction = 1;
+  WF_COMPONENT(CapsuleCollider);
+  WF_BASE(Collider);
+  WF_FIELD(float, radius, range(1e-4, 1e6)) = 0.5f;
+  WF_FIELD(float, height, range(1e-4, 1e6)) = 2;
+  WF_FIELD(Vec3, center);
+  WF_FIELD(int, direction, range(0, 2)) = 1;
 
-  static void describe(Describe<CapsuleCollider>& d);
   ShapeKind kind() const override { return ShapeKind::Capsule; }
   bool buildShape(ColliderDesc& out, std::string& error) const override;
+  WF_OP(setHeight);
   void setHeight(float h);  // e.g. crouching
+  WF_OP(setRadius);
   void setRadius(float r);
   void setCenter(Vec3 c);
 
@@ -241,7 +256,8 @@ class CapsuleCollider : public Collider {
   void rememberShape() override;
 
  private:
-  float pushedRadius_ = 0, pushedHeight_ = 0;
+  float pushedRadius_ = 0;
+  float pushedHeight_ = 0;
   Vec3 pushedCenter_;
   int pushedDirection_ = 1;
 };
@@ -249,12 +265,12 @@ class CapsuleCollider : public Collider {
 // Static triangles: a primitive ("cube", "plane", "quad", "ramp") or a list in content.
 class MeshCollider : public Collider {
  public:
-  static constexpr std::string_view kClassName = "MeshCollider";
-  std::string primitive;       // used when the lists are empty
-  std::vector<Vec3> vertices;  // object space
-  std::vector<int> triangles;  // three vertex indices per triangle
+  WF_COMPONENT(MeshCollider);
+  WF_BASE(Collider);
+  WF_FIELD(std::string, primitive);                    // used when the lists are empty
+  WF_FIELD(std::vector<Vec3>, vertices);               // object space
+  WF_FIELD(std::vector<int>, triangles, minCount(3));  // three vertex indices per triangle
 
-  static void describe(Describe<MeshCollider>& d);
   ShapeKind kind() const override { return ShapeKind::Mesh; }
   bool buildShape(ColliderDesc& out, std::string& error) const override;
   // The triangles the collider uses (the primitive's when no list is given), object space.
@@ -264,10 +280,10 @@ class MeshCollider : public Collider {
 // A heightfield from a terrain file under content/ (its corner at the object's position).
 class TerrainCollider : public Collider {
  public:
-  static constexpr std::string_view kClassName = "TerrainCollider";
-  std::string terrainFile;  // relative to the content folder
+  WF_COMPONENT(TerrainCollider);
+  WF_BASE(Collider);
+  WF_FIELD(std::string, terrainFile);  // relative to the content folder
 
-  static void describe(Describe<TerrainCollider>& d);
   ShapeKind kind() const override { return ShapeKind::Terrain; }
   bool buildShape(ColliderDesc& out, std::string& error) const override;
   // Heights set from code (tests, generated levels) instead of a file.
@@ -283,16 +299,15 @@ class TerrainCollider : public Collider {
 // ---- SpringJoint: pulls its body's anchor toward another body's -----------------------------
 class SpringJoint : public Component {
  public:
-  static constexpr std::string_view kClassName = "SpringJoint";
-  Handle<Rigidbody> connectedBody;
-  Vec3 anchor;           // local to this object
-  Vec3 connectedAnchor;  // local to the connected body's object
-  float spring = 10;
-  float damper = 0.2f;
-  float minDistance = 0;
-  float maxDistance = 0;
+  WF_COMPONENT(SpringJoint);
+  WF_FIELD(Handle<Rigidbody>, connectedBody);
+  WF_FIELD(Vec3, anchor);           // local to this object
+  WF_FIELD(Vec3, connectedAnchor);  // local to the connected body's object
+  WF_FIELD(float, spring, range(0, 1e9)) = 10;
+  WF_FIELD(float, damper, range(0, 1e9)) = 0.2f;
+  WF_FIELD(float, minDistance, range(0, 1e6)) = 0;
+  WF_FIELD(float, maxDistance, range(0, 1e6)) = 0;
 
-  static void describe(Describe<SpringJoint>& d);
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
@@ -302,10 +317,14 @@ class SpringJoint : public Component {
   void setConnectedBody(Rigidbody* body);
   void setAnchor(Vec3 local);
   void setConnectedAnchor(Vec3 local);
+  WF_OP(setSpring);
   void setSpring(float s);
+  WF_OP(setDamper);
   void setDamper(float d);
+  WF_OP(setMaxDistance);
   void setMaxDistance(float d);
   void setMinDistance(float d);
+  WF_OP(clearConnectedBody);
   void clearConnectedBody() { setConnectedBody(nullptr); }
 
   JointId serverJoint() const { return joint_; }
@@ -321,21 +340,20 @@ class SpringJoint : public Component {
 // when the connected body comes back) and its zero turn is the pose the two have when it is made.
 class CharacterJoint : public Component {
  public:
-  static constexpr std::string_view kClassName = "CharacterJoint";
+  WF_COMPONENT(CharacterJoint);
   // designer
-  Handle<Rigidbody> connectedBody;
-  Vec3 anchor;              // local to this object
-  Vec3 axis{1, 0, 0};       // twist axis (a hinge's axis), local to this object
-  Vec3 swingAxis{0, 1, 0};  // local to this object
-  float lowTwistLimit = -20;
-  float highTwistLimit = 70;
-  float swing1Limit = 40;  // about the swing axis, both ways
-  float swing2Limit = 40;  // about the third axis, both ways
-  bool enableCollision = false;
+  WF_FIELD(Handle<Rigidbody>, connectedBody);
+  WF_FIELD(Vec3, anchor);              // local to this object
+  WF_FIELD(Vec3, axis){1, 0, 0};       // twist axis (a hinge's axis), local to this object
+  WF_FIELD(Vec3, swingAxis){0, 1, 0};  // local to this object
+  WF_FIELD(float, lowTwistLimit, range(-180, 180)) = -20;
+  WF_FIELD(float, highTwistLimit, range(-180, 180)) = 70;
+  WF_FIELD(float, swing1Limit, range(0, 90)) = 40;   // about the swing axis, both ways
+  WF_FIELD(float, swing2Limit, range(0, 180)) = 40;  // about the third axis, both ways
+  WF_FIELD(bool, enableCollision) = false;
   // run-time state (dumped)
-  bool connected = false;
+  WF_STATE(bool, connected) = false;
 
-  static void describe(Describe<CharacterJoint>& d);
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;

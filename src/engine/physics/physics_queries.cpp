@@ -6,6 +6,21 @@
 
 namespace wf {
 
+bool FieldCodec<PhysicsHit>::read(const Json&, PhysicsHit&, ReadContext& ctx, const FieldInfo&) {
+  ctx.error("a hit is found at run time and cannot be given in content");
+  return false;
+}
+
+Json FieldCodec<PhysicsHit>::write(const PhysicsHit& v) {
+  return Json{{"point", FieldCodec<Vec3>::write(v.point)},
+              {"normal", FieldCodec<Vec3>::write(v.normal)},
+              {"distance", v.distance},
+              {"collider", writeComponentRef(v.collider.id())},
+              {"rigidbody", writeComponentRef(v.rigidbody.id())},
+              {"isTrigger", v.isTrigger},
+              {"isTerrain", v.isTerrain}};
+}
+
 namespace {
 
 PhysicsServer* server() {
@@ -28,7 +43,7 @@ PhysicsHit toHit(const RaycastHit& h) {
   out.distance = h.distance;
   out.isTrigger = h.trigger;
   out.isTerrain = h.terrain;
-  out.collider = Handle<Collider>(slotOfOwner(h.owner));
+  out.collider = Handle<Collider>(slotOfOwner(physicsWorld()->world(), h.owner));
   if (Collider* c = out.collider.get()) {
     out.object = c->object().handle();
     out.rigidbody = Handle<Rigidbody>(c->attachedRigidbody());
@@ -39,7 +54,9 @@ PhysicsHit toHit(const RaycastHit& h) {
 std::vector<Collider*> toColliders(const std::vector<ColliderId>& ids, const PhysicsServer& p) {
   std::vector<Collider*> out;
   for (ColliderId id : ids) {
-    if (Collider* c = Handle<Collider>(slotOfOwner(p.colliderOwner(id))).get()) out.push_back(c);
+    if (Collider* c =
+            Handle<Collider>(slotOfOwner(physicsWorld()->world(), p.colliderOwner(id))).get())
+      out.push_back(c);
   }
   return out;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/core/reflection.h"
 #include "engine/physics/physics_types.h"
 
 namespace wf {
@@ -31,6 +32,13 @@ struct PhysicsHit {
   // The object's tag, empty when the object is gone.
   std::string tag() const;
   int layer() const;
+};
+
+// A hit kept as run-time state is dumped as what it found; content never sets one.
+template <>
+struct FieldCodec<PhysicsHit> {
+  static bool read(const Json& j, PhysicsHit& out, ReadContext& ctx, const FieldInfo& f);
+  static Json write(const PhysicsHit& v);
 };
 
 // Bit of one layer in a mask.

@@ -154,23 +154,16 @@ class PhysicsServer {
   BodyId jointBody(JointId joint) const;
   BodyId connectedBody(JointId joint) const;  // none when cleared or destroyed
   void setConnectedBody(JointId joint, BodyId body);
-  Vec3 jointAnchor(JointId joint) const;
-  void setJointAnchor(JointId joint, Vec3 local);
-  Vec3 connectedAnchor(JointId joint) const;
-  void setConnectedAnchor(JointId joint, Vec3 local);
-  float jointSpring(JointId joint) const;
-  void setJointSpring(JointId joint, float spring);
-  float jointDamper(JointId joint) const;
-  void setJointDamper(JointId joint, float damper);
-  float jointMaxDistance(JointId joint) const;
-  void setJointMaxDistance(JointId joint, float distance);
-  float jointMinDistance(JointId joint) const;
-  void setJointMinDistance(JointId joint, float distance);
+  // Each value that is out of range (a negative spring, damper or distance, a non-finite anchor)
+  // is left as it was and the rest are applied; false then, with what was refused. Character
+  // joints take nothing from here.
+  SpringParams jointParams(JointId joint) const;
+  bool setJointParams(JointId joint, const SpringParams& params, std::string* error = nullptr);
 
   // ---- character joints ---------------------------------------------------------------------
-  // They share destroyJoint, isValid, jointBody, connectedBody and jointAnchor with spring joints
-  // (the spring setters leave them alone). A character joint goes with either of its bodies, so a
-  // limb whose parent is destroyed falls free.
+  // They share destroyJoint, isValid, jointBody, connectedBody and the anchor of jointParams with
+  // spring joints (setJointParams leaves them alone). A character joint goes with either of its
+  // bodies, so a limb whose parent is destroyed falls free.
   JointId createCharacterJoint(const CharacterJointDesc& desc, std::string* error = nullptr);
   bool isCharacterJoint(JointId joint) const;
   JointLimits jointLimits(JointId joint) const;

@@ -19,11 +19,15 @@ Pose worldPose(const Transform& t) {
   return {t.position(), t.rotation()};
 }
 
-// Changes whenever a transform from `o` up to (not including) `stop` changes: versions only rise.
+// Changes whenever a transform from `o` up to (not including) `stop` changes or the chain itself
+// does (a new parent): each level's version and slot are mixed in, so no two chains meet by sum.
 std::uint64_t chainVersion(const SceneObject& o, const SceneObject* stop = nullptr) {
-  std::uint64_t v = 0;
-  for (const SceneObject* p = &o; p && p != stop; p = p->transform().parent())
-    v += p->transform().version() + 1;
+  std::uint64_t v = 0xcbf29ce484222325ull;
+  for (const SceneObject* p = &o; p && p != stop; p = p->transform().parent()) {
+    v ^= p->transform().version() + (std::uint64_t(p->id().index) << 40);
+    v *= 0x100000001b3ull;
+    v ^= v >> 29;
+  }
   return v;
 }
 
@@ -41,8 +45,29 @@ bool isTriggerKind(PhysicsEventKind k) {
          k == PhysicsEventKind::TriggerExit;
 }
 
-Collider* colliderOf(std::uint64_t owner) {
-  return owner ? Handle<Collider>(slotOfOwner(owner)).get() : nullptr;
+// The system's own lists and the owners of server colliders only ever name components of the
+// class they are kept as (a reused slot has a new generation and resolves to nothing), so they
+// are resolved without a type check.
+template <class T>
+T* known(const World& world, const Handle<T>& h) {
+  return static_cast<T*>(world.componentAt(h.id()));
+}
+
+Collider* colliderOf(const World& world, std::uint64_t owner) {
+  return owner ? static_cast<Collider*>(world.componentAt(slotOfOwner(world, owner))) : nullptr;
+}
+
+// Bit of ClassInfo::physicsEventHooks for an event: the two enums list the hooks in one order.
+std::uint8_t hookBit(PhysicsEventKind k) {
+  return static_cast<std::uint8_t>(1u << static_cast<unsigned>(k));
+}
+
+// Whether any live component on the collider's object (or its body's, for a child collider)
+// overrides the hook of this event.
+bool anyListens(const SceneObject& o, std::uint8_t bit) {
+  for (const auto& c : o.components())
+    if ((c->classInfo().physicsEventHooks & bit) && c->isActiveAndEnabled()) return true;
+  return false;
 }
 
 template <class T>
@@ -64,15 +89,17 @@ struct PhysicsSystem::Impl {
   std::filesystem::path contentRoot;
   bool contentRootSet = false;
   bool settingsApplied = false;
+  // Rises whenever a body comes or goes, so colliders look their body up again only then.
+  std::uint64_t bodyEpoch = 1;
+  // Contacts handed to hooks, one per nesting level (a hook that switches a collider off raises
+  // exits from inside a delivery); kept so that their point lists are not allocated per step.
+  std::vector<std::unique_ptr<Contact>> contacts;
+  std::size_t contactDepth = 0;
 };
 
 PhysicsSystem::PhysicsSystem(World& world)
     : impl_(std::make_unique<Impl>()), world_(&world), server_(std::make_unique<PhysicsServer>()) {
   g_current = this;
-}
-
-PhysicsSystem::PhysicsSystem(Engine& engine) : PhysicsSystem(engine.world()) {
-  engine_ = &engine;
 }
 
 PhysicsSystem::~PhysicsSystem() {
@@ -85,7 +112,7 @@ PhysicsSystem* PhysicsSystem::current() {
 
 std::filesystem::path PhysicsSystem::contentRoot() const {
   if (impl_->contentRootSet) return impl_->contentRoot;
-  if (engine_) return engine_->contentRoot();
+  if (engineContentRoot_) return engineContentRoot_();
   return {};
 }
 
@@ -114,9 +141,9 @@ void PhysicsSystem::applySettings(const nlohmann::json& settings) {
 }
 
 void PhysicsSystem::afterSceneChange() {
-  if (engine_ && !impl_->settingsApplied) {
+  if (engineSettings_ && !impl_->settingsApplied) {
     impl_->settingsApplied = true;
-    const Json& s = engine_->content().settings();
+    const Json& s = engineSettings_();
     if (s.is_object() && s.contains("physics")) applySettings(s["physics"]);
   }
   compactHandles(impl_->bodies);
@@ -130,8 +157,11 @@ void PhysicsSystem::refuse(const Component& c, const std::string& why) {
 }
 
 Rigidbody* PhysicsSystem::bodyFor(const Collider& c) const {
+  static const void* const kBody = typeKeyOf<Rigidbody>();
   for (SceneObject* o = &c.object(); o; o = o->transform().parent()) {
-    for (Rigidbody* rb : o->getComponents<Rigidbody>()) {
+    for (const auto& comp : o->components()) {
+      if (comp->classInfo().typeKey != kBody) continue;
+      auto* rb = static_cast<Rigidbody*>(comp.get());
       if (rb->isActiveAndEnabled() && server_->isValid(rb->body_)) return rb;
     }
   }
@@ -149,6 +179,8 @@ void PhysicsSystem::attach(Collider& c) {
   }
   c.body_ = Handle<Rigidbody>(rb);
   c.syncedChain_ = chainVersion(c.object(), rb ? &rb->object() : nullptr);
+  c.syncedWorldChain_ = chainVersion(c.object());
+  c.syncedBodyEpoch_ = impl_->bodyEpoch;
 }
 
 // ---- bodies ------------------------------------------------------------------------------------
@@ -168,6 +200,7 @@ void PhysicsSystem::bodyEnabled(Rigidbody& rb) {
   rb.pushedCustomCom_ = false;
   rb.syncedVersion_ = chainVersion(rb.object());
   impl_->bodies.push_back(Handle<Rigidbody>(rb));
+  ++impl_->bodyEpoch;
   for (Collider* c : rb.object().getComponentsInChildren<Collider>(true)) {
     if (server_->isValid(c->collider_) && bodyFor(*c) == &rb) attach(*c);
   }
@@ -185,6 +218,7 @@ void PhysicsSystem::bodyDisabled(Rigidbody& rb) {
   }
   server_->destroyBody(rb.body_);
   rb.body_ = {};
+  ++impl_->bodyEpoch;
   std::erase_if(impl_->bodies, [&](const Handle<Rigidbody>& h) { return h.get() == &rb; });
   // Its colliders now belong to a body further up, or stand still where they are.
   for (const Handle<Collider>& h : impl_->colliders) {
@@ -233,6 +267,8 @@ void PhysicsSystem::colliderEnabled(Collider& c) {
   c.pushedScale_ = c.transform().lossyScale();
   c.rememberShape();
   c.syncedChain_ = chainVersion(c.object(), rb ? &rb->object() : nullptr);
+  c.syncedWorldChain_ = chainVersion(c.object());
+  c.syncedBodyEpoch_ = impl_->bodyEpoch;
   impl_->colliders.push_back(Handle<Collider>(c));
 }
 
@@ -281,9 +317,18 @@ bool PhysicsSystem::syncCollider(Collider& c) {
     if (c.isActiveAndEnabled()) colliderEnabled(c);
     return server_->isValid(c.collider_);
   }
+  return syncLiveCollider(c);
+}
+
+bool PhysicsSystem::syncLiveCollider(Collider& c) {
+  // Scale and body follow the hierarchy: looked at only when something in it changed.
+  std::uint64_t chain = chainVersion(c.object());
+  bool moved = chain != c.syncedWorldChain_ || c.syncedBodyEpoch_ != impl_->bodyEpoch;
   bool ok = true;
-  if (c.shapeChanged() || !(c.pushedScale_ == c.transform().lossyScale())) ok = rebuildShape(c);
-  if (!server_->isValid(c.collider_)) return false;
+  if (c.shapeChanged() || (moved && !(c.pushedScale_ == c.transform().lossyScale()))) {
+    ok = rebuildShape(c);
+    if (!server_->isValid(c.collider_)) return false;  // a mesh made again may be refused
+  }
   int layer = clampLayer(c.object().layer());
   if (layer != c.pushedLayer_) {
     server_->setColliderLayer(c.collider_, layer);
@@ -292,9 +337,12 @@ bool PhysicsSystem::syncCollider(Collider& c) {
   if (c.isTrigger != c.pushedTrigger_) c.setTrigger(c.isTrigger);
   if (c.friction != c.pushedFriction_) c.setFriction(c.friction);
   if (c.bounce != c.pushedBounce_) c.setBounce(c.bounce);
+  if (!moved) return ok;
   Rigidbody* rb = c.body_.get();
   if (rb != bodyFor(c) || c.syncedChain_ != chainVersion(c.object(), rb ? &rb->object() : nullptr))
     attach(c);
+  c.syncedWorldChain_ = chain;
+  c.syncedBodyEpoch_ = impl_->bodyEpoch;
   return ok;
 }
 
@@ -325,12 +373,15 @@ void PhysicsSystem::jointChanged(SpringJoint& j) {
     return;
   }
   server_->setConnectedBody(j.joint_, otherId);
-  server_->setJointAnchor(j.joint_, j.anchor);
-  server_->setConnectedAnchor(j.joint_, j.connectedAnchor);
-  server_->setJointSpring(j.joint_, j.spring);
-  server_->setJointDamper(j.joint_, j.damper);
-  server_->setJointMinDistance(j.joint_, j.minDistance);
-  server_->setJointMaxDistance(j.joint_, j.maxDistance);
+  SpringParams p;
+  p.anchor = j.anchor;
+  p.connectedAnchor = j.connectedAnchor;
+  p.spring = j.spring;
+  p.damper = j.damper;
+  p.minDistance = j.minDistance;
+  p.maxDistance = j.maxDistance;
+  std::string error;
+  if (!server_->setJointParams(j.joint_, p, &error)) refuse(j, error);
 }
 
 void PhysicsSystem::jointRemoved(SpringJoint& j) {
@@ -398,7 +449,7 @@ void PhysicsSystem::jointRemoved(CharacterJoint& j) {
 
 void PhysicsSystem::presync() {
   for (std::size_t i = 0; i < impl_->bodies.size(); ++i) {
-    Rigidbody* rb = impl_->bodies[i].get();
+    Rigidbody* rb = known(*world_, impl_->bodies[i]);
     if (!rb || !server_->isValid(rb->body_)) continue;
     rb->pushProperties();
     std::uint64_t v = chainVersion(rb->object());
@@ -413,12 +464,12 @@ void PhysicsSystem::presync() {
     }
   }
   for (std::size_t i = 0; i < impl_->colliders.size(); ++i) {
-    Collider* c = impl_->colliders[i].get();
+    Collider* c = known(*world_, impl_->colliders[i]);
     if (!c || !c->isActiveAndEnabled() || !server_->isValid(c->collider_)) continue;
-    syncCollider(*c);
+    syncLiveCollider(*c);
   }
   for (std::size_t i = 0; i < impl_->joints.size(); ++i) {
-    SpringJoint* j = impl_->joints[i].get();
+    SpringJoint* j = known(*world_, impl_->joints[i]);
     if (!j || !server_->isValid(j->joint_)) continue;
     Rigidbody* other = j->getConnectedBody().get();
     BodyId want = other ? other->body_ : BodyId{};
@@ -426,14 +477,14 @@ void PhysicsSystem::presync() {
   }
   // Limb joints follow their bodies coming and going.
   for (std::size_t i = 0; i < impl_->limbJoints.size(); ++i) {
-    CharacterJoint* j = impl_->limbJoints[i].get();
+    CharacterJoint* j = known(*world_, impl_->limbJoints[i]);
     if (j && j->isActiveAndEnabled() && !j->failed_) jointChanged(*j);
   }
 }
 
 void PhysicsSystem::postsync() {
   for (std::size_t i = 0; i < impl_->bodies.size(); ++i) {
-    Rigidbody* rb = impl_->bodies[i].get();
+    Rigidbody* rb = known(*world_, impl_->bodies[i]);
     if (!rb || !server_->isValid(rb->body_)) continue;
     rb->sleeping = server_->isSleeping(rb->body_);
     if (rb->isKinematic) {
@@ -452,13 +503,25 @@ void PhysicsSystem::physicsStep(float step) {
   presync();
   server_->step(step);
   postsync();
-  PhysicsEventList list = server_->events();
-  dispatch(list);
+  // The list stays put while hooks run: the server only adds to it in its next step.
+  dispatch(server_->events());
+}
+
+void PhysicsSystem::syncAndDeliver() {
+  presync();
+  postsync();
+  dispatch(server_->events());
 }
 
 void PhysicsSystem::dispatch(const PhysicsEventList& list) {
   for (const PhysicsEvent& e : list.events) {
     bool trigger = isTriggerKind(e.kind);
+    bool stay = e.kind == PhysicsEventKind::TriggerStay || e.kind == PhysicsEventKind::ContactStay;
+    Collider* a = colliderOf(*world_, e.ownerA);
+    Collider* b = colliderOf(*world_, e.ownerB);
+    // Most persisting touches have nobody listening (crates resting on the ground): they cost
+    // a look at the two objects' classes and nothing else.
+    if (stay && !(a && b && (listens(*a, e.kind) || listens(*b, e.kind)))) continue;
     Impl::PairKey key{e.ownerA, e.ownerB, trigger};
     switch (e.kind) {
       case PhysicsEventKind::TriggerEnter:
@@ -475,8 +538,6 @@ void PhysicsSystem::dispatch(const PhysicsEventList& list) {
         if (!impl_->active.erase(key)) continue;
         break;
     }
-    Collider* a = colliderOf(e.ownerA);
-    Collider* b = colliderOf(e.ownerB);
     if (!a || !b) continue;
     bool exit = e.kind == PhysicsEventKind::TriggerExit || e.kind == PhysicsEventKind::ContactExit;
     deliver(*a, *b, e.kind, &e, &list, true);
@@ -486,55 +547,76 @@ void PhysicsSystem::dispatch(const PhysicsEventList& list) {
   }
 }
 
+bool PhysicsSystem::listens(const Collider& self, PhysicsEventKind kind) const {
+  std::uint8_t bit = hookBit(kind);
+  if (anyListens(self.object(), bit)) return true;
+  Rigidbody* rb = self.body_.get();
+  return rb && &rb->object() != &self.object() && anyListens(rb->object(), bit);
+}
+
 void PhysicsSystem::deliver(Collider& self, Collider& other, PhysicsEventKind kind,
                             const PhysicsEvent* e, const PhysicsEventList* list, bool selfIsA) {
-  std::vector<Component*> targets;
-  for (const auto& c : self.object().components())
-    targets.push_back(c.get());
+  if (!listens(self, kind)) return;
+  std::uint8_t bit = hookBit(kind);
+  // The components there now: one added by a hook hears the next event, not this one.
+  SceneObject& own = self.object();
   Rigidbody* rb = self.body_.get();
-  if (rb && &rb->object() != &self.object()) {
-    for (const auto& c : rb->object().components())
-      targets.push_back(c.get());
-  }
-  Contact contact;
+  SceneObject* bodyObject = rb && &rb->object() != &own ? &rb->object() : nullptr;
+  std::size_t ownCount = own.components().size();
+  std::size_t bodyCount = bodyObject ? bodyObject->components().size() : 0;
+
+  Contact* contact = nullptr;
   if (!isTriggerKind(kind)) {
-    contact.collider = Handle<Collider>(other);
-    contact.thisCollider = Handle<Collider>(self);
-    contact.object = other.object().handle();
-    contact.rigidbody = other.body_;
+    if (impl_->contactDepth == impl_->contacts.size())
+      impl_->contacts.push_back(std::make_unique<Contact>());
+    contact = impl_->contacts[impl_->contactDepth].get();
+    contact->collider = Handle<Collider>(other);
+    contact->thisCollider = Handle<Collider>(self);
+    contact->object = other.object().handle();
+    contact->rigidbody = other.body_;
+    contact->points.clear();
+    contact->normal = {};
+    contact->relativeVelocity = {};
     float sign = selfIsA ? 1.0f : -1.0f;
     if (e && list) {
       for (ContactPoint p : list->pointsOf(*e)) {
         p.normal = p.normal * sign;
-        contact.points.push_back(p);
+        contact->points.push_back(p);
       }
-      contact.relativeVelocity = e->relativeVelocity * sign;
+      contact->relativeVelocity = e->relativeVelocity * sign;
     }
-    if (!contact.points.empty()) contact.normal = contact.points.front().normal;
+    if (!contact->points.empty()) contact->normal = contact->points.front().normal;
   }
-  for (Component* c : targets) {
-    if (!c->isActiveAndEnabled()) continue;
+  ++impl_->contactDepth;
+  auto call = [&](Component& c) {
+    if (!(c.classInfo().physicsEventHooks & bit) || !c.isActiveAndEnabled()) return;
     switch (kind) {
       case PhysicsEventKind::TriggerEnter:
-        c->onTriggerEnter(other);
+        c.onTriggerEnter(other);
         break;
       case PhysicsEventKind::TriggerStay:
-        c->onTriggerStay(other);
+        c.onTriggerStay(other);
         break;
       case PhysicsEventKind::TriggerExit:
-        c->onTriggerExit(other);
+        c.onTriggerExit(other);
         break;
       case PhysicsEventKind::ContactEnter:
-        c->onContactEnter(contact);
+        c.onContactEnter(*contact);
         break;
       case PhysicsEventKind::ContactStay:
-        c->onContactStay(contact);
+        c.onContactStay(*contact);
         break;
       case PhysicsEventKind::ContactExit:
-        c->onContactExit(contact);
+        c.onContactExit(*contact);
         break;
     }
-  }
+  };
+  // By index: a hook may add components, which moves the list.
+  for (std::size_t i = 0; i < ownCount; ++i)
+    call(*own.components()[i]);
+  for (std::size_t i = 0; i < bodyCount; ++i)
+    call(*bodyObject->components()[i]);
+  --impl_->contactDepth;
 }
 
 void PhysicsSystem::raiseExitsNow(Collider& c) {
@@ -545,8 +627,8 @@ void PhysicsSystem::raiseExitsNow(Collider& c) {
   for (const auto& k : mine)
     impl_->active.erase(k);
   for (const auto& [ownerA, ownerB, trigger] : mine) {
-    Collider* a = colliderOf(ownerA);
-    Collider* b = colliderOf(ownerB);
+    Collider* a = colliderOf(*world_, ownerA);
+    Collider* b = colliderOf(*world_, ownerB);
     if (!a || !b) continue;
     auto kind = trigger ? PhysicsEventKind::TriggerExit : PhysicsEventKind::ContactExit;
     deliver(*a, *b, kind, nullptr, nullptr, true);

@@ -11,12 +11,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/engine_system.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_server.h"
-#include "engine/runtime/engine.h"
 
 namespace wf {
+
+class Engine;
 
 class PhysicsSystem final : public EngineSystem {
  public:
@@ -46,6 +48,9 @@ class PhysicsSystem final : public EngineSystem {
 
   // Simulates one step by itself (tests and tools): hooks of the components are not called.
   void stepOnce(float step) { physicsStep(step); }
+  // The layer's own part of a step without simulating (benches): the sync before, the write-back
+  // after and the delivery of the server's last events.
+  void syncAndDeliver();
 
   void shiftOrigin(Vec3 offset, uint32_t skipLayers = 0);
 
@@ -81,11 +86,16 @@ class PhysicsSystem final : public EngineSystem {
   void raiseExitsNow(Collider& collider);
   void attach(Collider& collider);
   bool rebuildShape(Collider& collider);
+  bool syncLiveCollider(Collider& collider);  // one the server holds
   void refuse(const Component& c, const std::string& why);
   Rigidbody* bodyFor(const Collider& collider) const;
+  bool listens(const Collider& self, PhysicsEventKind kind) const;
   std::unique_ptr<Impl> impl_;
   World* world_;
-  Engine* engine_ = nullptr;
+  // Set when the system belongs to an engine: where content lives and the game's settings, read
+  // once content is loaded.
+  std::function<std::filesystem::path()> engineContentRoot_;
+  std::function<const nlohmann::json&()> engineSettings_;
   std::unique_ptr<PhysicsServer> server_;
 };
 
@@ -94,12 +104,13 @@ inline PhysicsSystem* physicsWorld() {
   return PhysicsSystem::current();
 }
 
-// Owner values of server objects: a component's slot id.
+// Owner values of server objects: a component's slot id. The server belongs to one world, so the
+// world's tag is not packed; it comes back from the world the owner is read in.
 inline std::uint64_t ownerOf(const Component& c) {
   return (std::uint64_t(c.id().index) << 32) | c.id().generation;
 }
-inline SlotId slotOfOwner(std::uint64_t owner) {
-  return SlotId{std::uint32_t(owner >> 32), std::uint32_t(owner & 0xffffffffu)};
+inline SlotId slotOfOwner(const World& world, std::uint64_t owner) {
+  return SlotId{std::uint32_t(owner >> 32), std::uint32_t(owner & 0xffffffffu), world.idTag()};
 }
 
 }  // namespace wf

@@ -8,30 +8,16 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/id.h"
 #include "engine/core/math.h"
 
 namespace wf {
 
-// Ids are a slot index plus a generation; a default (zero) id is none, and an id whose object was
-// destroyed is detected as stale instead of reaching a reused slot.
-struct BodyId {
-  uint32_t index = 0;
-  uint32_t generation = 0;
-  constexpr bool valid() const { return generation != 0; }
-  constexpr bool operator==(const BodyId&) const = default;
-};
-struct ColliderId {
-  uint32_t index = 0;
-  uint32_t generation = 0;
-  constexpr bool valid() const { return generation != 0; }
-  constexpr bool operator==(const ColliderId&) const = default;
-};
-struct JointId {
-  uint32_t index = 0;
-  uint32_t generation = 0;
-  constexpr bool valid() const { return generation != 0; }
-  constexpr bool operator==(const JointId&) const = default;
-};
+// Ids of the server's slot maps: a default id is none; the id of a destroyed object, or one
+// taken from another server, reaches nothing.
+using BodyId = Id<struct BodyTag>;
+using ColliderId = Id<struct ColliderTag>;
+using JointId = Id<struct JointTag>;
 
 struct Pose {
   Vec3 position;
@@ -139,15 +125,19 @@ struct RaycastHit {
   bool terrain = false;
 };
 
-struct SpringJointDesc {
-  BodyId body;           // the joint sits on this body
-  BodyId connectedBody;  // none: the joint does not pull
+// What a spring joint can be tuned with once it is made, read and written as one.
+struct SpringParams {
   Vec3 anchor;           // local to body
   Vec3 connectedAnchor;  // local to the connected body
   float spring = 10;     // N/m
   float damper = 0.2f;   // N s/m
   float minDistance = 0;
   float maxDistance = 0;  // the spring pulls only while the anchors are farther apart than this
+};
+
+struct SpringJointDesc : SpringParams {
+  BodyId body;           // the joint sits on this body
+  BodyId connectedBody;  // none: the joint does not pull
 };
 
 // How far a character joint lets its body turn against the connected one, in degrees, from the

@@ -266,7 +266,7 @@ struct Renderer::Impl {
   void makeBatches(std::vector<std::size_t>& list, bool merge);
   // `cullFaces`: single-sided surfaces hide their backs (every pass but the sun's).
   void drawBatches(const MeshProgram& rigid, const MeshProgram& skin, bool lit, bool cullFaces,
-                   long long& triangles, int& draws);
+                   long long& triangles, int& draws, bool cutOutOnly = false);
   void drawColored(GLenum mode, const std::vector<ColorVertex>& verts);
 };
 
@@ -330,9 +330,10 @@ const std::vector<GpuModelPart>& Renderer::Impl::modelParts(const std::string& p
   auto it = models.find(path);
   if (it != models.end()) return it->second;
   std::vector<GpuModelPart> parts;
-  ModelData data;
   std::string error;
-  if (loadModel(contentFile(path), data, error)) {
+  // The same decoded file the content checks and the animators use.
+  if (std::shared_ptr<const ModelData> model = cachedModel(contentFile(path), &error)) {
+    const ModelData& data = *model;
     for (const ModelPart& p : data.parts) {
       GpuModelPart g;
       g.mesh = uploadMesh(p.mesh);
@@ -534,10 +535,12 @@ void Renderer::Impl::makeBatches(std::vector<std::size_t>& list, bool merge) {
 }
 
 void Renderer::Impl::drawBatches(const MeshProgram& rigid, const MeshProgram& skin, bool lit,
-                                 bool cullFaces, long long& triangles, int& draws) {
+                                 bool cullFaces, long long& triangles, int& draws,
+                                 bool cutOutOnly) {
   const MeshProgram* current = nullptr;
   int cull = -1;
   for (const Batch& b : batches) {
+    if (cutOutOnly && b.key.alphaCutoff <= 0) continue;
     const MeshProgram& p = b.key.palette >= 0 ? skin : rigid;
     if (current != &p) {
       current = &p;
@@ -741,15 +744,16 @@ void Renderer::Impl::opaquePass(const CameraView& view, const RenderSettings& se
     glUniform1f(p->specular, kSpecular);
   }
   glDisable(GL_BLEND);
-  // Depth first: leaves and branches overlap many deep, and the lit pass then shades only the
-  // nearest surface of each pixel.
+  // Cut-out surfaces lay down their depth first: leaves overlap many deep and cannot reject
+  // hidden texels early, so the lit pass then shades only the nearest leaf of each pixel. Solid
+  // surfaces need no pre-pass: they are drawn near to far.
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   for (const MeshProgram* p : {&shadow, &skinnedShadow}) {
     glUseProgram(p->id);
     glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, view.viewProj.m.data());
     glUniform1i(p->tex, kUnitBase);
   }
-  drawBatches(shadow, skinnedShadow, false, true, stats->triangles, stats->drawCalls);
+  drawBatches(shadow, skinnedShadow, false, true, stats->triangles, stats->drawCalls, true);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
   glActiveTexture(GL_TEXTURE0 + kUnitShadow);

@@ -217,7 +217,8 @@ void main() {
 )";
 
 // Up to four surface layers weighted by the splat map (one layer a channel), each tiled in
-// world metres; a second, coarser lookup of each layer breaks up the repeat at a distance.
+// world metres. A layer with no weight at a pixel is not sampled (most ground is one layer);
+// explicit gradients keep the lookups inside those branches well defined.
 const char* kTerrainFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -233,13 +234,15 @@ void main() {
   vec4 w = texture(uSplat, vSplatUv);
   w /= max(w.r + w.g + w.b + w.a, 1e-3);
   vec2 t = vWorld.xz / uTiling;
-  vec2 t2 = t * 0.173;
-  vec3 c = w.r * (texture(uLayer0, t).rgb + texture(uLayer0, t2).rgb);
-  c += w.g * (texture(uLayer1, t).rgb + texture(uLayer1, t2).rgb);
-  c += w.b * (texture(uLayer2, t).rgb + texture(uLayer2, t2).rgb);
-  c += w.a * (texture(uLayer3, t).rgb + texture(uLayer3, t2).rgb);
+  vec2 dx = dFdx(t);
+  vec2 dy = dFdy(t);
+  vec3 c = vec3(0.0);
+  if (w.r > 0.004) c += w.r * textureGrad(uLayer0, t, dx, dy).rgb;
+  if (w.g > 0.004) c += w.g * textureGrad(uLayer1, t, dx, dy).rgb;
+  if (w.b > 0.004) c += w.b * textureGrad(uLayer2, t, dx, dy).rgb;
+  if (w.a > 0.004) c += w.a * textureGrad(uLayer3, t, dx, dy).rgb;
   vec3 n = normalize(vNormal);
-  vec3 rgb = shade(c * 0.5, vWorld, n, 0.0, true);
+  vec3 rgb = shade(c, vWorld, n, 0.0, true);
   fragColor = vec4(applyFog(rgb, vWorld), 1.0);
 }
 )";

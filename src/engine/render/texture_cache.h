@@ -1,5 +1,5 @@
 // The renderer's textures: files named by content path, images embedded in models and the
-// generated surface pictures, each uploaded once with mipmaps and trilinear filtering.
+// generated surface pictures, each uploaded once with mipmaps and bilinear filtering.
 #pragma once
 
 #include <string>

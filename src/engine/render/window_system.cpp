@@ -1,5 +1,8 @@
 #include "engine/render/window_system.h"
 
+// The window drives the running engine (its input, pointers and world) frame by frame.
+#include "engine/runtime/engine.h"
+
 #include "engine/ui/ui_system.h"
 
 namespace wf {
@@ -63,8 +66,11 @@ void WindowSystem::render() {
   renderer_->draw(width_, height_);
 }
 
-void WindowSystem::afterFrame() {
+void WindowSystem::drawUi() {
   if (ui_) uiRenderer_->draw(ui_->drawData(), width_, height_);
+}
+
+void WindowSystem::present() {
   if (capture_) window_->readPixels(picture_, pictureWidth_, pictureHeight_);
   window_->present();
 }

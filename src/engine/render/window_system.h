@@ -1,7 +1,8 @@
 // The window in the frame. In the input phase it polls the window's events into the input server
 // (keys, mouse, game controllers through the desktop bindings; pointers into the UI's queue);
-// in the drawing phase it draws the scene; after the frame it draws the UI over it, keeps the
-// picture when a screenshot is wanted, and shows it. Focus loss and regain reach every
+// in the drawing phase it draws the scene; after the GUI pass it draws the UI over it (the
+// profile's ui_draw column), then keeps the picture when a screenshot is wanted and shows it
+// (the swap column). Focus loss and regain reach every
 // component's focus hook; a minimised window pauses nothing.
 #pragma once
 
@@ -10,13 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine_system.h"
 #include "engine/input/desktop_bindings.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/render/window.h"
-#include "engine/runtime/engine.h"
 
 namespace wf {
+
+class Engine;
 
 class UiSystem;
 
@@ -41,7 +44,8 @@ class WindowSystem final : public EngineSystem, private WindowEvents {
   // ---- EngineSystem ----
   void beforeFrame() override;
   void render() override;
-  void afterFrame() override;
+  void drawUi() override;
+  void present() override;
   void profileColumns(std::vector<std::string>& names) const override;
   void profileValues(std::vector<long long>& values) const override;
 

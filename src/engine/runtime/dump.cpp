@@ -4,8 +4,30 @@
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/widgets.h"
 
 namespace wf {
+
+namespace {
+
+// Where a shown UI object lands on the screen, in pixels from the top-left, with the scale of
+// its canvas (so a text's drawn size is its font size times that scale).
+void addScreenRect(const SceneObject& o, Json& jo) {
+  UiSystem* ui = UiSystem::current();
+  if (!ui || !o.activeInHierarchy()) return;
+  if (!o.getComponent<UiRect>() && !o.getComponent<Canvas>()) return;
+  std::optional<ScreenRect> r = ui->layout().rectOf(o);
+  if (!r) return;
+  const Canvas* canvas = nullptr;
+  for (const SceneObject* up = &o; up; up = up->transform().parent()) {
+    if (const Canvas* c = up->getComponent<Canvas>(); c && c->isActiveAndEnabled()) canvas = c;
+  }
+  jo["screenRect"] = Json::array({r->x, r->y, r->w, r->h});
+  jo["uiScale"] = canvas ? ui->layout().canvasScale(*canvas) : 1.0f;
+}
+
+}  // namespace
 
 Json dumpWorld(Engine& engine) {
   World& world = engine.world();
@@ -36,6 +58,7 @@ Json dumpWorld(Engine& engine) {
     jo["position"] = Json::array({p.x, p.y, p.z});
     Vec3 e = o->transform().eulerAngles();
     jo["rotation"] = Json::array({e.x, e.y, e.z});
+    addScreenRect(*o, jo);
     Json comps = Json::array();
     for (const auto& c : o->components()) {
       Json jc;
@@ -57,6 +80,10 @@ Json dumpWorld(Engine& engine) {
         {{"level", line.level == log::Level::Error ? "error" : "info"}, {"text", line.text}});
   }
   out["log"] = std::move(lines);
+  if (UiSystem* ui = UiSystem::current()) {
+    Vec2 screen = ui->screenSize();
+    out["screen"] = Json::array({screen.x, screen.y});
+  }
   return out;
 }
 

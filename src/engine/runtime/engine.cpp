@@ -76,7 +76,7 @@ bool Engine::start(std::string& error) {
       return false;
     }
     profile_ << "frame,input_us,physics_us,start_us,update_us,routines_us,animation_us,late_us,"
-                "render_us,destroy_us,total_us";
+                "render_us,ui_draw_us,swap_us,destroy_us,total_us";
     std::vector<std::string> extra;
     for (EngineSystem* s : systems_)
       s->profileColumns(extra);
@@ -96,7 +96,7 @@ bool Engine::start(std::string& error) {
 }
 
 void Engine::runFrame(float realDelta) {
-  std::array<double, 10> phase{};
+  std::array<double, 12> phase{};
   auto mark = Clock::now();
   auto begin = mark;
 
@@ -131,6 +131,13 @@ void Engine::runFrame(float realDelta) {
     s->render();
   world_.runGui();
   phase[7] = microsSince(mark);
+  // The UI drawn over the scene and the buffer swap have columns of their own.
+  for (EngineSystem* s : systems_)
+    s->drawUi();
+  phase[8] = microsSince(mark);
+  for (EngineSystem* s : systems_)
+    s->present();
+  phase[9] = microsSince(mark);
   // 9. deferred destroys, then a requested scene load
   world_.endFrame();
   for (EngineSystem* s : systems_)
@@ -140,12 +147,12 @@ void Engine::runFrame(float realDelta) {
     for (EngineSystem* s : systems_)
       s->afterSceneChange();
   }
-  phase[8] = microsSince(mark);
-  phase[9] = std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
+  phase[10] = microsSince(mark);
+  phase[11] = std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
   if (profile_.is_open()) writeProfileRow(phase);
 }
 
-void Engine::writeProfileRow(const std::array<double, 10>& phases) {
+void Engine::writeProfileRow(const std::array<double, 12>& phases) {
   profile_ << world_.clock().frameCount;
   for (double p : phases)
     profile_ << ',' << static_cast<long long>(p + 0.5);

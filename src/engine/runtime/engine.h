@@ -12,27 +12,13 @@
 #include <vector>
 
 #include "engine/content/content_library.h"
+#include "engine/core/engine_system.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/pointer_events.h"
 
 namespace wf {
-
-// A facility that takes part in the frame: physics, animation, audio, rendering.
-class EngineSystem {
- public:
-  virtual ~EngineSystem() = default;
-  virtual void afterSceneChange() {}
-  virtual void beforeFrame() {}                // input is polled
-  virtual void physicsStep(float /*step*/) {}  // simulate one step and report contacts
-  virtual void animate(float /*dt*/) {}
-  virtual void render() {}
-  virtual void afterFrame() {}
-  // Extra columns of the --profile rows (the renderer's counts), named once, valued each frame.
-  virtual void profileColumns(std::vector<std::string>& /*names*/) const {}
-  virtual void profileValues(std::vector<long long>& /*values*/) const {}
-};
 
 struct EngineOptions {
   bool headless = true;
@@ -78,7 +64,7 @@ class Engine {
   int exitCode() const { return exitCode_; }
 
  private:
-  void writeProfileRow(const std::array<double, 10>& phases);
+  void writeProfileRow(const std::array<double, 12>& phases);
 
   EngineOptions options_;
   World world_;

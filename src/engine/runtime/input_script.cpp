@@ -216,6 +216,13 @@ bool InputScript::fire(Engine& engine, Event& e, double now) {
     case Kind::Invoke: {
       SceneObject* target = world.findPath(e.object);
       if (!target) return fail("no object \"" + e.object + "\"");
+      // The object binding of designer event lists: shows or hides the object itself.
+      if (e.component == kObjectBindingClass) {
+        if (e.op != kSetActiveOp || !e.arg.is_boolean())
+          return fail("a SceneObject invoke is \"op\": \"SetActive\" with true or false");
+        target->setActive(e.arg.get<bool>());
+        return true;
+      }
       Component* c = target->getComponent(e.component);
       if (!c) return fail("object \"" + e.object + "\" has no " + e.component);
       const OpInfo* op = c->classInfo().findOp(e.op);

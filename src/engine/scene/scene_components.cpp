@@ -101,15 +101,6 @@ Json FieldCodec<Material>::write(const Material& v) {
 
 // ---- Light -----------------------------------------------------------------------------------
 
-void Light::describe(Describe<Light>& d) {
-  d.field("type", &Light::type);
-  d.field("color", &Light::color);
-  d.field("intensity", &Light::intensity).range(0, 1000);
-  d.field("range", &Light::range).range(0, 100000);
-  d.field("spotAngle", &Light::spotAngle).range(1, 179);
-  d.field("shadows", &Light::shadows);
-  d.field("cookie", &Light::cookie);
-}
 std::vector<Light*> Light::allLights() {
   return registry<Light>().live();
 }
@@ -126,15 +117,6 @@ void Light::onDisable() {
 
 // ---- Camera ----------------------------------------------------------------------------------
 
-void Camera::describe(Describe<Camera>& d) {
-  d.field("fieldOfView", &Camera::fieldOfView).range(1, 179);
-  d.field("nearClipPlane", &Camera::nearClipPlane).range(0.001, 100000);
-  d.field("farClipPlane", &Camera::farClipPlane).range(0.01, 1000000);
-  d.field("cullingMask", &Camera::cullingMask);
-  d.field("depth", &Camera::depth).range(-100, 100);
-  d.field("clearColor", &Camera::clearColor);
-  d.field("clearDepthOnly", &Camera::clearDepthOnly);
-}
 Camera* Camera::main() {
   return registry<Camera>().findFirst(
       [](const Camera& c) { return c.object().compareTag("MainCamera"); });
@@ -154,13 +136,6 @@ void Camera::onDisable() {
 
 // ---- MeshRenderer ----------------------------------------------------------------------------
 
-void MeshRenderer::describe(Describe<MeshRenderer>& d) {
-  d.field("mesh", &MeshRenderer::mesh);
-  d.field("model", &MeshRenderer::model);
-  d.field("materials", &MeshRenderer::materials);
-  d.field("castShadows", &MeshRenderer::castShadows);
-  d.field("receiveShadows", &MeshRenderer::receiveShadows);
-}
 std::vector<MeshRenderer*> MeshRenderer::allRenderers() {
   return registry<MeshRenderer>().live();
 }
@@ -221,19 +196,6 @@ Material MeshRenderer::materialFor(int part) const {
 RenderSettings& RenderSettings::active() {
   static RenderSettings settings;
   return settings;
-}
-
-void RenderSettingsSource::describe(Describe<RenderSettingsSource>& d) {
-  d.field("fog", &RenderSettingsSource::fog);
-  d.field("fogMode", &RenderSettingsSource::fogMode);
-  d.field("fogColor", &RenderSettingsSource::fogColor);
-  d.field("fogDensity", &RenderSettingsSource::fogDensity).range(0, 10);
-  d.field("fogStartDistance", &RenderSettingsSource::fogStartDistance).range(0, 100000);
-  d.field("fogEndDistance", &RenderSettingsSource::fogEndDistance).range(0, 100000);
-  d.field("ambientLight", &RenderSettingsSource::ambientLight);
-  d.field("skyColor", &RenderSettingsSource::skyColor);
-  d.field("skyTexture", &RenderSettingsSource::skyTexture);
-  d.op("apply", &RenderSettingsSource::apply);
 }
 
 RenderSettings RenderSettingsSource::values() const {

@@ -33,17 +33,16 @@ struct FieldCodec<MeshPrimitive> {
 
 class Light : public Component {
  public:
-  static constexpr std::string_view kClassName = "Light";
+  WF_COMPONENT(Light);
 
-  LightType type = LightType::Point;
-  Color color;
-  float intensity = 1;
-  float range = 10;      // point and spot
-  float spotAngle = 30;  // degrees, the full cone
-  bool shadows = false;
-  TextureRef cookie;  // projected texture (the caustics under water swap its frames)
+  WF_FIELD(LightType, type) = LightType::Point;
+  WF_FIELD(Color, color);
+  WF_FIELD(float, intensity, range(0, 1000)) = 1;
+  WF_FIELD(float, range, range(0, 100000)) = 10;   // point and spot
+  WF_FIELD(float, spotAngle, range(1, 179)) = 30;  // degrees, the full cone
+  WF_FIELD(bool, shadows) = false;
+  WF_FIELD(TextureRef, cookie);  // projected texture (the caustics under water swap its frames)
 
-  static void describe(Describe<Light>& d);
   // Live lights in the order they were switched on.
   static std::vector<Light*> allLights();
   static Light* firstDirectional();
@@ -55,17 +54,16 @@ class Light : public Component {
 
 class Camera : public Component {
  public:
-  static constexpr std::string_view kClassName = "Camera";
+  WF_COMPONENT(Camera);
 
-  float fieldOfView = 60;  // vertical, degrees
-  float nearClipPlane = 0.3f;
-  float farClipPlane = 1000;
-  int cullingMask = -1;  // bit per layer drawn
-  float depth = 0;       // cameras draw in rising depth
-  Color clearColor{0.19f, 0.3f, 0.47f, 1};
-  bool clearDepthOnly = false;  // a weapon camera draws over the main view
+  WF_FIELD(float, fieldOfView, range(1, 179)) = 60;  // vertical, degrees
+  WF_FIELD(float, nearClipPlane, range(0.001, 100000)) = 0.3f;
+  WF_FIELD(float, farClipPlane, range(0.01, 1000000)) = 1000;
+  WF_FIELD(int, cullingMask) = -1;               // bit per layer drawn
+  WF_FIELD(float, depth, range(-100, 100)) = 0;  // cameras draw in rising depth
+  WF_FIELD(Color, clearColor){0.19f, 0.3f, 0.47f, 1};
+  WF_FIELD(bool, clearDepthOnly) = false;  // a weapon camera draws over the main view
 
-  static void describe(Describe<Camera>& d);
   // The first live camera whose object is tagged "MainCamera"; null when there is none.
   static Camera* main();
   // Live cameras by rising depth (ties in the order they were switched on).
@@ -95,15 +93,14 @@ struct FieldCodec<Material> {
 
 class MeshRenderer : public Component {
  public:
-  static constexpr std::string_view kClassName = "MeshRenderer";
+  WF_COMPONENT(MeshRenderer);
 
-  MeshPrimitive mesh = MeshPrimitive::None;  // drawn when no model is set
-  ModelRef model;
-  std::vector<Material> materials;  // one per model part; the last repeats
-  bool castShadows = true;
-  bool receiveShadows = true;
+  WF_FIELD(MeshPrimitive, mesh) = MeshPrimitive::None;  // drawn when no model is set
+  WF_FIELD(ModelRef, model);
+  WF_FIELD(std::vector<Material>, materials);  // one per model part; the last repeats
+  WF_FIELD(bool, castShadows) = true;
+  WF_FIELD(bool, receiveShadows) = true;
 
-  static void describe(Describe<MeshRenderer>& d);
   static std::vector<MeshRenderer*> allRenderers();
 
   // Material properties by their shader names: "_Color" (also "_TintColor"), "_MainTex",
@@ -149,19 +146,19 @@ struct RenderSettings {
 // without one keeps what the last scene set.
 class RenderSettingsSource : public Component {
  public:
-  static constexpr std::string_view kClassName = "RenderSettingsSource";
+  WF_COMPONENT(RenderSettingsSource);
 
-  bool fog = false;
-  FogMode fogMode = FogMode::ExponentialSquared;
-  Color fogColor{0.5f, 0.5f, 0.5f, 1};
-  float fogDensity = 0.01f;
-  float fogStartDistance = 0;
-  float fogEndDistance = 300;
-  Color ambientLight{0.21f, 0.23f, 0.26f, 1};
-  Color skyColor{0.5f, 0.6f, 0.75f, 1};
-  TextureRef skyTexture;
+  WF_FIELD(bool, fog) = false;
+  WF_FIELD(FogMode, fogMode) = FogMode::ExponentialSquared;
+  WF_FIELD(Color, fogColor){0.5f, 0.5f, 0.5f, 1};
+  WF_FIELD(float, fogDensity, range(0, 10)) = 0.01f;
+  WF_FIELD(float, fogStartDistance, range(0, 100000)) = 0;
+  WF_FIELD(float, fogEndDistance, range(0, 100000)) = 300;
+  WF_FIELD(Color, ambientLight){0.21f, 0.23f, 0.26f, 1};
+  WF_FIELD(Color, skyColor){0.5f, 0.6f, 0.75f, 1};
+  WF_FIELD(TextureRef, skyTexture);
 
-  static void describe(Describe<RenderSettingsSource>& d);
+  WF_OP(apply);
   void onCreate() override { apply(); }
   RenderSettings values() const;
   void apply() { RenderSettings::restore(values()); }

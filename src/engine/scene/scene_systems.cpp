@@ -28,12 +28,6 @@ void SkinPaletteSystem::render() {
     r->refreshPalette();
 }
 
-void installSceneSystems(Engine& engine) {
-  engine.ownSystem(std::make_unique<AnimationSystem>());
-  engine.ownSystem(std::make_unique<ParticleUpdateSystem>());
-  engine.ownSystem(std::make_unique<SkinPaletteSystem>());
-}
-
 void registerSceneComponents() {
   auto& r = ClassRegistry::global();
   r.add<Animator>();

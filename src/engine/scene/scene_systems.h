@@ -2,9 +2,11 @@
 // the frame's game time (so a time scale of 0 holds them) after the timed routines.
 #pragma once
 
-#include "engine/runtime/engine.h"
+#include "engine/core/engine_system.h"
 
 namespace wf {
+
+class Engine;
 
 class AnimationSystem final : public EngineSystem {
  public:

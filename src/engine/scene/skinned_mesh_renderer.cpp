@@ -41,17 +41,6 @@ SceneObject* childNamed(const SceneObject& parent, const std::string& name) {
 
 }  // namespace
 
-void SkinnedMeshRenderer::describe(Describe<SkinnedMeshRenderer>& d) {
-  d.field("model", &SkinnedMeshRenderer::model);
-  d.field("materials", &SkinnedMeshRenderer::materials);
-  d.field("castShadows", &SkinnedMeshRenderer::castShadows);
-  d.field("receiveShadows", &SkinnedMeshRenderer::receiveShadows);
-  d.field("rootBone", &SkinnedMeshRenderer::rootBone);
-  d.field("createBones", &SkinnedMeshRenderer::createBones);
-  d.op("ensureBones", &SkinnedMeshRenderer::ensureBones);
-  d.op("refreshPalette", &SkinnedMeshRenderer::refreshPalette);
-}
-
 std::vector<SkinnedMeshRenderer*> SkinnedMeshRenderer::allRenderers() {
   return liveRenderers().live();
 }

@@ -19,22 +19,22 @@ namespace wf {
 
 class SkinnedMeshRenderer : public Component {
  public:
-  static constexpr std::string_view kClassName = "SkinnedMeshRenderer";
+  WF_COMPONENT(SkinnedMeshRenderer);
   // A palette larger than this is refused at load: the shaders keep it in one uniform array.
   static constexpr int kMaxJoints = static_cast<int>(kMaxSkinJoints);
 
   // ---- designer fields ----
-  ModelRef model;
-  std::vector<Material> materials;  // one per model part; the last repeats
-  bool castShadows = true;
-  bool receiveShadows = true;
-  ObjectHandle rootBone;  // the skeleton's top bone object; bones are found below it by name
+  WF_FIELD(ModelRef, model);
+  WF_FIELD(std::vector<Material>, materials);  // one per model part; the last repeats
+  WF_FIELD(bool, castShadows) = true;
+  WF_FIELD(bool, receiveShadows) = true;
+  // The skeleton's top bone object; bones are found below it by name.
+  WF_FIELD(ObjectHandle, rootBone);
   // Without a rootBone, the renderer makes the skeleton when it is created: one child object per
   // joint of the model's skin and per node above one, named as the model's nodes, in the model's
   // hierarchy and rest pose (children already there by those names are kept and posed).
-  bool createBones = true;
+  WF_FIELD(bool, createBones) = true;
 
-  static void describe(Describe<SkinnedMeshRenderer>& d);
   static std::vector<SkinnedMeshRenderer*> allRenderers();
 
   void onCreate() override;
@@ -43,6 +43,7 @@ class SkinnedMeshRenderer : public Component {
 
   // Makes the skeleton now when createBones is on and there is no rootBone yet (a ragdoll on
   // the same object asks before it looks for its bones). False when the model has no skin.
+  WF_OP(ensureBones);
   bool ensureBones();
 
   // Column-major 4x4 matrices, one per joint of the model's skin, that carry a vertex from the
@@ -52,6 +53,7 @@ class SkinnedMeshRenderer : public Component {
   std::vector<std::array<float, 16>>& mutableJointPalette() { return palette_; }
   // Recomputes the palette from the bones where they are now. A joint whose bone object is
   // missing keeps its place in the model's rest pose.
+  WF_OP(refreshPalette);
   void refreshPalette();
   // The bone object of a palette entry; null when the skeleton has no such bone.
   SceneObject* jointObject(std::size_t joint) const;

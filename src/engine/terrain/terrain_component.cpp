@@ -27,11 +27,6 @@ std::string checkTerrainFile(const std::filesystem::path& file) {
   return error;
 }
 
-void TerrainComponent::describe(Describe<TerrainComponent>& d) {
-  d.field("data", &TerrainComponent::data);
-  d.state("loaded", &TerrainComponent::loaded);
-}
-
 TerrainComponent* TerrainComponent::active() {
   return registry().first();
 }

@@ -27,13 +27,12 @@ std::string checkTerrainFile(const std::filesystem::path& file);
 
 class TerrainComponent : public Component {
  public:
-  static constexpr std::string_view kClassName = "Terrain";
+  WF_COMPONENT_AS(TerrainComponent, "Terrain");
 
-  TerrainRef data;
+  WF_FIELD(TerrainRef, data);
   // Run-time state (dumped).
-  bool loaded = false;
+  WF_STATE(bool, loaded) = false;
 
-  static void describe(Describe<TerrainComponent>& d);
   // The first live terrain of the scene; null when there is none.
   static TerrainComponent* active();
   // Every live terrain, in the order they were switched on (the renderer draws them all).

@@ -4,20 +4,6 @@
 
 namespace wf {
 
-void Button::describe(Describe<Button>& d) {
-  d.field("interactable", &Button::interactable);
-  d.field("onClick", &Button::onClick);
-  d.field("targetGraphic", &Button::targetGraphic);
-  d.field("normalColor", &Button::normalColor);
-  d.field("highlightedColor", &Button::highlightedColor);
-  d.field("pressedColor", &Button::pressedColor);
-  d.field("disabledColor", &Button::disabledColor);
-  d.state("pressed", &Button::pressed);
-  d.state("hovered", &Button::hovered);
-  d.state("clicks", &Button::clicks);
-  d.op("click", &Button::click);
-}
-
 void Button::pointerDown() {
   if (interactable && isActiveAndEnabled()) pressed = true;
 }

@@ -23,25 +23,24 @@ class PointerTarget : public Component {
 
 class Button : public PointerTarget {
  public:
-  static constexpr std::string_view kClassName = "Button";
-  bool interactable = true;
-  EventList onClick;
+  WF_COMPONENT(Button);
+  WF_FIELD(bool, interactable) = true;
+  WF_FIELD(EventList, onClick);
   // Looks: the colour given to the target image in each state. No target, no colouring.
-  Handle<Image> targetGraphic;
-  Color normalColor{1, 1, 1, 1};
-  Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
-  Color pressedColor{0.78f, 0.78f, 0.78f, 1};
-  Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
-  bool pressed = false;
-  bool hovered = false;
-  int clicks = 0;
-
-  static void describe(Describe<Button>& d);
+  WF_FIELD(Handle<Image>, targetGraphic);
+  WF_FIELD(Color, normalColor){1, 1, 1, 1};
+  WF_FIELD(Color, highlightedColor){0.96f, 0.96f, 0.96f, 1};
+  WF_FIELD(Color, pressedColor){0.78f, 0.78f, 0.78f, 1};
+  WF_FIELD(Color, disabledColor){0.78f, 0.78f, 0.78f, 0.5f};
+  WF_STATE(bool, pressed) = false;
+  WF_STATE(bool, hovered) = false;
+  WF_STATE(int, clicks) = 0;
 
   bool acceptsPointer() const override { return interactable && isActiveAndEnabled(); }
   void pointerDown() override;
   void pointerUp(bool releasedOver) override;
   // The click itself, as a pointer release over the button does it.
+  WF_OP(click);
   void click();
   // The colour for the current state: disabled, pressed, hovered or normal.
   Color stateColor() const;

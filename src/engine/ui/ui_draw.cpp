@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/ui/touch_controls.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/widgets.h"
 
@@ -207,10 +208,10 @@ struct UiDrawer::Impl {
     list.PrimRectUV({r.x, r.y}, {r.right(), r.bottom()}, uvMin, uvMax, col);
   }
 
-  void image(ImDrawList& list, const Image& img, const ScreenRect& r) {
-    if (img.color.a <= 0 || r.w <= 0 || r.h <= 0) return;
+  void image(ImDrawList& list, const Image& img, const ScreenRect& r, Color color) {
+    if (color.a <= 0 || r.w <= 0 || r.h <= 0) return;
     UiTextureId tex = sprite(img.sprite);
-    ImU32 col = packColor(img.color);
+    ImU32 col = packColor(color);
     if (tex) list.PushTextureID(toImGui(tex));
     // Untextured images sample the atlas's white pixel.
     auto uvAt = [&](Vec2 p) {
@@ -287,13 +288,27 @@ void UiDrawer::setScreenSize(Vec2 size) {
   impl_->screen = size;
 }
 
+Color shadeForState(const SceneObject& o, Color c) {
+  auto darker = [](Color k) { return Color{k.r * 0.7f, k.g * 0.7f, k.b * 0.7f, k.a}; };
+  if (const Button* b = o.getComponent<Button>(); b && !b->targetGraphic) {
+    if (!b->interactable) return {c.r, c.g, c.b, c.a * 0.5f};
+    if (b->pressed) return darker(c);
+    if (b->hovered)
+      return {c.r + (1 - c.r) * 0.25f, c.g + (1 - c.g) * 0.25f, c.b + (1 - c.b) * 0.25f, c.a};
+    return c;
+  }
+  if (const TouchButton* t = o.getComponent<TouchButton>(); t && t->held) return darker(c);
+  return c;
+}
+
 void UiDrawer::buildCanvases(const UiLayout& layout) {
   Impl& d = *impl_;
   d.screen = layout.screenSize();
   d.begin(d.canvasList);
   for (const UiLayout::Node& n : layout.nodes()) {
-    if (const Image* img = n.object->getComponent<Image>(); img && img->isActiveAndEnabled())
-      d.image(d.canvasList, *img, n.rect);
+    if (const Image* img = n.object->getComponent<Image>(); img && img->isActiveAndEnabled()) {
+      d.image(d.canvasList, *img, n.rect, shadeForState(*n.object, img->color));
+    }
     if (const Text* t = n.object->getComponent<Text>(); t && t->isActiveAndEnabled())
       d.text(d.canvasList, n.rect, t->text, t->fontSize * n.scale, t->color, t->alignment);
   }

@@ -18,6 +18,7 @@
 
 namespace wf {
 
+class SceneObject;
 class UiLayout;
 
 using UiTextureId = std::uint64_t;  // 0: no texture
@@ -57,6 +58,11 @@ struct FillFan {
   int count = 0;  // 0 when nothing is shown
 };
 FillFan radialFill(const ScreenRect& rect, float amount, bool clockwise);
+
+// The colour an object's image is drawn in: a button without a target graphic shows its state by
+// shading it (lighter under a hovering pointer, darker while pressed, faded when it cannot be
+// pressed), and a held on-screen control draws darker.
+Color shadeForState(const SceneObject& object, Color color);
 
 class UiDrawer {
  public:

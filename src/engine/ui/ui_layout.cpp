@@ -26,14 +26,33 @@ void UiLayout::clear() {
   nodes_.clear();
 }
 
-void UiLayout::collectCanvases(SceneObject& o) {
-  if (!o.activeInHierarchy()) return;
-  if (const Canvas* c = o.getComponent<Canvas>(); c && c->isActiveAndEnabled()) {
-    roots_.push_back({&o, c, static_cast<int>(roots_.size())});
-    return;  // a canvas inside a canvas is laid out as part of the outer one
+bool UiLayout::underLiveCanvas(const SceneObject& o) {
+  for (const SceneObject* p = o.transform().parent(); p; p = p->transform().parent()) {
+    if (const Canvas* c = p->getComponent<Canvas>(); c && c->isActiveAndEnabled()) return true;
   }
-  for (SceneObject* child : o.transform().children())
-    collectCanvases(*child);
+  return false;
+}
+
+void UiLayout::collectCanvases(World& world) {
+  // The registry lists live canvases; a canvas inside another is laid out as part of the outer
+  // one, and the scene order (parents first, siblings in order) breaks sorting-order ties.
+  treeKeys_.clear();
+  for (Component* c : world.liveComponents<Canvas>()) {
+    SceneObject& o = c->object();
+    if (underLiveCanvas(o) || o.getComponent<Canvas>() != c) continue;
+    roots_.push_back({&o, static_cast<const Canvas*>(c), 0, 0});
+  }
+  // Finding an object's sibling index walks its siblings: only worth it when there is an order
+  // to settle.
+  if (roots_.size() < 2) return;
+  for (Root& r : roots_) {
+    r.keyBegin = treeKeys_.size();
+    for (const SceneObject* at = r.object; at; at = at->transform().parent()) {
+      treeKeys_.push_back(static_cast<std::uint32_t>(at->transform().siblingIndex()));
+    }
+    r.keyEnd = treeKeys_.size();
+    std::reverse(treeKeys_.begin() + static_cast<std::ptrdiff_t>(r.keyBegin), treeKeys_.end());
+  }
 }
 
 void UiLayout::addTree(SceneObject& o, const ScreenRect& parent, float scale, bool isRoot) {
@@ -53,16 +72,18 @@ void UiLayout::addTree(SceneObject& o, const ScreenRect& parent, float scale, bo
     addTree(*child, rect, scale, false);
 }
 
-void UiLayout::update(const World& world) {
+void UiLayout::update(World& world) {
   clear();
   roots_.clear();
   freesCursor_ = false;
-  for (SceneObject* root : world.roots())
-    collectCanvases(*root);
-  std::sort(roots_.begin(), roots_.end(), [](const Root& a, const Root& b) {
+  world_ = &world;
+  collectCanvases(world);
+  const std::uint32_t* keys = treeKeys_.data();
+  std::sort(roots_.begin(), roots_.end(), [keys](const Root& a, const Root& b) {
     if (a.canvas->sortingOrder != b.canvas->sortingOrder)
       return a.canvas->sortingOrder < b.canvas->sortingOrder;
-    return a.sequence < b.sequence;
+    return std::lexicographical_compare(keys + a.keyBegin, keys + a.keyEnd, keys + b.keyBegin,
+                                        keys + b.keyEnd);
   });
   const ScreenRect screen{0, 0, screen_.x, screen_.y};
   for (const Root& r : roots_)

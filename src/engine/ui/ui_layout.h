@@ -35,8 +35,10 @@ class UiLayout {
   // Lays out every active object under an active top-level canvas. nodes() then lists them in
   // drawing order: canvases by sortingOrder (scene order on ties), each tree parents first and
   // children in sibling order. The pointers hold until the frame's deferred destroys.
-  void update(const World& world);
+  void update(World& world);
   const std::vector<Node>& nodes() const { return nodes_; }
+  // The world of the last update (its registries list the live buttons), or null.
+  World* world() const { return world_; }
   void clear();
   // Whether the last update laid out a rectangle that frees the cursor.
   bool freesCursor() const { return freesCursor_; }
@@ -54,13 +56,16 @@ class UiLayout {
   struct Root {
     SceneObject* object;
     const Canvas* canvas;
-    int sequence;
+    std::size_t keyBegin, keyEnd;  // its place in the scene: sibling indices from the root down
   };
-  void collectCanvases(SceneObject& o);
+  static bool underLiveCanvas(const SceneObject& o);
+  void collectCanvases(World& world);
   void addTree(SceneObject& o, const ScreenRect& parent, float scale, bool isRoot);
 
+  World* world_ = nullptr;
   Vec2 screen_ = kVirtualScreen;
   std::vector<Root> roots_;
+  std::vector<std::uint32_t> treeKeys_;
   std::vector<Node> nodes_;
   std::vector<std::uint32_t> nodeBySlot_;  // object slot index -> node index + 1
   bool freesCursor_ = false;

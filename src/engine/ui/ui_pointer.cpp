@@ -119,8 +119,10 @@ void UiPointer::leave(int pointer) {
 }
 
 void UiPointer::updateHover() {
-  for (const UiLayout::Node& n : layout_.nodes()) {
-    if (Button* b = n.object->getComponent<Button>()) b->hovered = false;
+  if (World* world = layout_.world()) {
+    for (Component* c : world->liveComponents<Button>()) {
+      if (layout_.find(c->object())) static_cast<Button*>(c)->hovered = false;
+    }
   }
   for (const Pointer& p : pointers_) {
     if (gui_.covers(p.at)) continue;

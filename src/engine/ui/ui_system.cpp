@@ -28,6 +28,7 @@ UiSystem* UiSystem::current() {
 }
 
 void UiSystem::setScreenSize(Vec2 size) {
+  if (size.x != layout_.screenSize().x || size.y != layout_.screenSize().y) laidOut_ = false;
   layout_.setScreenSize(size);
   gui_.setScreenSize(size);
   if (drawer_) drawer_->setScreenSize(size);
@@ -44,7 +45,10 @@ UiDrawData UiSystem::drawData() {
 
 void UiSystem::beforeFrame() {
   // Systems that switch UI objects in the input phase (scripted invokes) run before this one.
+  if (laidOut_ && world_.structureVersion() == laidOutVersion_) return;
   layout_.update(world_);
+  laidOut_ = true;
+  laidOutVersion_ = world_.structureVersion();
 }
 
 void UiSystem::beginRouting() {
@@ -53,16 +57,20 @@ void UiSystem::beginRouting() {
 
 void UiSystem::render() {
   layout_.update(world_);
-  for (const UiLayout::Node& n : layout_.nodes()) {
-    if (Button* b = n.object->getComponent<Button>()) b->applyColors();
+  laidOut_ = true;
+  laidOutVersion_ = world_.structureVersion();
+  for (Component* c : world_.liveComponents<Button>()) {
+    if (layout_.find(c->object())) static_cast<Button*>(c)->applyColors();
   }
   if (drawer_) drawer_->buildCanvases(layout_);
   gui_.beginPass();
 }
 
 void UiSystem::afterFrame() {
-  // The destroys have run: the layout's object pointers may be stale.
+  // After destroys the layout's object pointers may be stale: every destroy changes the version.
+  if (world_.structureVersion() == laidOutVersion_) return;
   layout_.clear();
+  laidOut_ = false;
 }
 
 std::optional<Vec2> UiSystem::tapPoint(const SceneObject& object) {

@@ -13,13 +13,15 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/runtime/engine.h"
+#include "engine/core/engine_system.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_pointer.h"
 
 namespace wf {
+
+class Engine;
 
 struct UiSystemOptions {
   bool draw = false;  // build draw lists (the window); headless leaves it off
@@ -30,9 +32,7 @@ class UiSystem final : public EngineSystem, public PointerRouter {
  public:
   UiSystem(World& world, PointerEvents& pointers, UiSystemOptions options);
   // Draws when the engine runs with a window.
-  explicit UiSystem(Engine& engine)
-      : UiSystem(engine.world(), engine.pointers(),
-                 {!engine.options().headless, engine.contentRoot()}) {}
+  explicit UiSystem(Engine& engine);
   ~UiSystem() override;
   UiSystem(const UiSystem&) = delete;
   UiSystem& operator=(const UiSystem&) = delete;
@@ -72,6 +72,10 @@ class UiSystem final : public EngineSystem, public PointerRouter {
   GuiContext gui_;
   UiPointer pointer_{layout_, gui_};
   std::unique_ptr<UiDrawer> drawer_;
+  // The drawing phase's layout also serves the next frame's pointer input unless the tree
+  // changed in between (destroys, a scene load, objects switched by the GUI pass or a script).
+  bool laidOut_ = false;
+  std::uint64_t laidOutVersion_ = 0;
 };
 
 }  // namespace wf

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/ui/button.h"
+#include "engine/ui/widgets.h"
 
 namespace wf {
 
@@ -14,15 +15,16 @@ namespace wf {
 // `radius` (a fraction of the half size) is one. Below the dead zone it reads zero.
 class TouchStick : public PointerTarget {
  public:
-  static constexpr std::string_view kClassName = "TouchStick";
-  std::string axisX = "Joystick Move X";
-  std::string axisY = "Joystick Move Y";
-  float radius = 1;
-  float deadZone = 0.1f;
-  Vec2 value;  // what the axes read now
-  bool held = false;
+  WF_COMPONENT(TouchStick);
+  WF_FIELD(std::string, axisX) = "Joystick Move X";
+  WF_FIELD(std::string, axisY) = "Joystick Move Y";
+  WF_FIELD(float, radius, range(0.05f, 10.0f)) = 1;
+  WF_FIELD(float, deadZone, range(0.0f, 0.95f)) = 0.1f;
+  WF_STATE(Vec2, value);  // what the axes read now
+  WF_STATE(bool, held) = false;
+  // Drawn under the finger while the stick is held (clamped to the radius), centred otherwise.
+  WF_FIELD(Handle<UiRect>, knob);
 
-  static void describe(Describe<TouchStick>& d);
   void pointerDown() override;
   void pointerUp(bool releasedOver) override;
   void pointerDrag(Vec2 normalized) override;
@@ -30,17 +32,17 @@ class TouchStick : public PointerTarget {
 
  private:
   void feed();
+  void placeKnob(Vec2 normalized);
 };
 
 // A held control button ("Fire", "Jump", ...) while a pointer presses it.
 class TouchButton : public PointerTarget {
  public:
-  static constexpr std::string_view kClassName = "TouchButton";
-  std::string control = "Fire";
-  bool held = false;
-  int presses = 0;
+  WF_COMPONENT(TouchButton);
+  WF_FIELD(std::string, control) = "Fire";
+  WF_STATE(bool, held) = false;
+  WF_STATE(int, presses) = 0;
 
-  static void describe(Describe<TouchButton>& d);
   void pointerDown() override;
   void pointerUp(bool releasedOver) override;
   void onDisable() override;

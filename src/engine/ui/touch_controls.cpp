@@ -1,4 +1,4 @@
-#include "engine/input/touch_controls.h"
+#include "engine/ui/touch_controls.h"
 
 #include <algorithm>
 
@@ -21,15 +21,6 @@ Vec2 stickValue(Vec2 normalized, float radius, float deadZone) {
   return v * ((len - deadZone) / (1 - deadZone) / len);
 }
 
-void TouchStick::describe(Describe<TouchStick>& d) {
-  d.field("axisX", &TouchStick::axisX);
-  d.field("axisY", &TouchStick::axisY);
-  d.field("radius", &TouchStick::radius).range(0.05f, 10.0f);
-  d.field("deadZone", &TouchStick::deadZone).range(0.0f, 0.95f);
-  d.state("value", &TouchStick::value);
-  d.state("held", &TouchStick::held);
-}
-
 void TouchStick::pointerDown() {
   held = true;
 }
@@ -38,12 +29,24 @@ void TouchStick::pointerDrag(Vec2 normalized) {
   if (!held) return;
   value = stickValue(normalized, radius, deadZone);
   feed();
+  placeKnob(normalized);
 }
 
 void TouchStick::pointerUp(bool /*releasedOver*/) {
   held = false;
   value = {};
   feed();
+  placeKnob({0.5f, 0.5f});
+}
+
+void TouchStick::placeKnob(Vec2 normalized) {
+  UiRect* k = knob.get();
+  if (!k) return;
+  Vec2 off{normalized.x - 0.5f, normalized.y - 0.5f};
+  float reach = 0.5f * std::max(radius, 1e-3f);
+  float len = off.length();
+  if (len > reach) off = off * (reach / len);
+  k->anchorMin = k->anchorMax = Vec2{0.5f + off.x, 0.5f + off.y};
 }
 
 void TouchStick::onDisable() {
@@ -54,12 +57,6 @@ void TouchStick::feed() {
   Input& input = Input::current();
   if (!axisX.empty()) input.setAxisSource(axisX, kTouchSource, value.x);
   if (!axisY.empty()) input.setAxisSource(axisY, kTouchSource, value.y);
-}
-
-void TouchButton::describe(Describe<TouchButton>& d) {
-  d.field("control", &TouchButton::control);
-  d.state("held", &TouchButton::held);
-  d.state("presses", &TouchButton::presses);
 }
 
 void TouchButton::pointerDown() {

@@ -1,0 +1,8 @@
+// Registers every combat component class.
+#pragma once
+
+namespace wf {
+
+void registerCombatComponents();
+
+}  // namespace wf

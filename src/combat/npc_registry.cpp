@@ -1,0 +1,10 @@
+#include "combat/npc_registry.h"
+
+namespace wf {
+
+void NPCRegistry::MoveFolowingNpcs(Vec3 position) {
+  lastMovePoint = position;
+  ++moveOrders;
+}
+
+}  // namespace wf

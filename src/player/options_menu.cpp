@@ -1,0 +1,1 @@
+#include "player/options_menu.h"

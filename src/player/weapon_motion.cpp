@@ -1,0 +1,1 @@
+#include "player/weapon_motion.h"

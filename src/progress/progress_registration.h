@@ -1,0 +1,8 @@
+// Registers every saved-progress component class.
+#pragma once
+
+namespace wf {
+
+void registerProgressComponents();
+
+}  // namespace wf
