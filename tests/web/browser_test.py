@@ -199,6 +199,10 @@ def compare_with_native(b, tmp):
     b.call("Emulation.setDeviceMetricsOverride", width=1280, height=720, deviceScaleFactor=1,
            mobile=False)
     b.open(base + "?args=" + run.replace(" ", "%20"))
+    # The native window under xvfb has the mouse resting at the screen's centre, over a button
+    # that it lights: rest the page's mouse there too.
+    menu_is_up(b, 40)
+    b.call("Input.dispatchMouseEvent", type="mouseMoved", x=640, y=360)
     b.wait_for("window.wfExitCode !== undefined", 40, "the timed run to end")
     check(b.eval("window.wfExitCode") == 0, "the page's timed run ends cleanly")
     web_png = b.eval("btoa(String.fromCharCode.apply(null, FS.readFile('/tmp/menu.png')))")
