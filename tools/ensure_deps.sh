@@ -2,7 +2,7 @@
 WF_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libbullet-dev librecast-dev libsdl2-dev libopenal-dev libimgui-dev
-  nlohmann-json3-dev libsqlite3-dev libstb-dev libtinygltf-dev
+  nlohmann-json3-dev libsqlite3-dev sqlite3 libstb-dev libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core libgl1-mesa-dri xvfb xauth glslang-tools
 )

@@ -15,15 +15,29 @@ const char* usageText() {
 }
 
 namespace {
+// Every number on the command line is read here, the same way: plain decimal digits (a rate may
+// add a fraction or an exponent); no sign, no spaces, no hexadecimal, nothing after the number.
+bool parseNumber(const std::string& text, bool whole, std::uint64_t& wholeOut, double& realOut) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (whole) {
+    auto [end, ec] = std::from_chars(first, last, wholeOut);
+    return ec == std::errc() && end == last;
+  }
+  auto [end, ec] = std::from_chars(first, last, realOut, std::chars_format::general);
+  return ec == std::errc() && end == last && std::isfinite(realOut);
+}
 bool parseWhole(const std::string& text, std::uint64_t& out) {
-  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
+  double ignored = 0;
+  return parseNumber(text, true, out, ignored);
 }
 bool parseReal(const std::string& text, float& out) {
-  char* end = nullptr;
-  out = std::strtof(text.c_str(), &end);
-  return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
+  std::uint64_t ignored = 0;
+  double value = 0;
+  if (!parseNumber(text, false, ignored, value)) return false;
+  out = static_cast<float>(value);
+  return std::isfinite(out);
 }
 }  // namespace
 

@@ -134,10 +134,17 @@ int main(int argc, char** argv) {
         !window->writeScreenshot(cl.screenshotFile.string(), error)) {
       return fail(error);
     }
-    if (!cl.dumpFile.empty() && !wf::writeDump(engine, cl.dumpFile, error)) return fail(error);
+    // Output that could not be written (a full disk) fails the run, reported once each.
+    bool outputLost = !engine.finishProfile();
+    if (!cl.dumpFile.empty() && !wf::writeDump(engine, cl.dumpFile, error)) {
+      std::cerr << "wildfront: " << error << '\n';
+      outputLost = true;
+    }
+    outputLost = outputLost || wf::log::fileFailed();
     if (engine.exitCode() != 0) {
       return fail("the run ended with errors (see above)", engine.exitCode());
     }
+    if (outputLost) return fail("the run's output was not all written (see above)");
     return 0;
   };
 

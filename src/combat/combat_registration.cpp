@@ -11,7 +11,7 @@ namespace wf {
 
 void registerCombatComponents() {
   ClassRegistry::global()
-      .addAll<WeaponBehavior, PlayerWeapons, WeaponEffects, NPCRegistry, AI, PlaceholderEnemy,
+      .addAll<WeaponBehavior, PlayerWeapons, WeaponEffects, NPCRegistry, AI, CharacterDamage, LocationDamage, RemoveBody,
               LeanColliderDamage>();
 }
 

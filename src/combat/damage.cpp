@@ -1,9 +1,233 @@
 #include "combat/damage.h"
 
+#include "combat/enemies.h"
+#include "combat/npc_registry.h"
+#include "engine/animation/humanoid_ragdoll.h"
+#include "engine/audio/audio_components.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/navigation/nav_agent.h"
 #include "player/camera_control.h"
 #include "player/fps_player.h"
 
 namespace wf {
+namespace {
+
+// Explosions push a body up and away from a point a little below the blast.
+Vec3 awayFromBlast(Vec3 blastPos, Vec3 bodyPos) {
+  return (bodyPos - (blastPos - Vec3{0, 2.5f, 0})).normalized();
+}
+
+void collectBodies(SceneObject& root, std::vector<Handle<Rigidbody>>& out) {
+  out.clear();
+  for (Rigidbody* b : root.getComponentsInChildren<Rigidbody>(true))
+    out.emplace_back(*b);
+}
+
+}  // namespace
+
+// ---- CharacterDamage ----------------------------------------------------------------------
+
+void CharacterDamage::onEnable() {
+  if (!RemoveBodyComponent) RemoveBodyComponent = Handle<RemoveBody>(getComponent<RemoveBody>());
+  // The body's timer waits for the death; left on it would clear away a living character.
+  if (RemoveBody* rb = RemoveBodyComponent.get(); rb && !isDead()) rb->setEnabled(false);
+  if (!AIComponent) AIComponent = Handle<AI>(getComponent<AI>());
+  initialHitPoints = hitPoints;
+  collectBodies(object(), bodies);
+  if (AI* ai = AIComponent.get()) ai->hitPoints = hitPoints;
+}
+
+void CharacterDamage::onStart() {
+  // A ragdoll makes its bodies when its object is made, which may come after this enable.
+  collectBodies(object(), bodies);
+}
+
+void CharacterDamage::ApplyDamageAmount(float damage) {
+  FPSPlayer* player = playerThroughCamera(world());
+  SceneObject* attacker = player ? &player->object() : nullptr;
+  Vec3 from = attacker ? attacker->transform().position() : transform().position();
+  Vec3 dir = (transform().position() - from).normalized();
+  ApplyDamage(damage, dir, from, attacker, true, false, nullptr, 0);
+}
+
+void CharacterDamage::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos,
+                                  SceneObject* attacker, bool isPlayer, bool isExplosion,
+                                  Rigidbody* hitBody, float bodyForce) {
+  // Dead characters take no more damage and raise nothing: onDie is raised exactly once.
+  if (hitPoints <= 0) return;
+  if (!(damage >= 0)) return;  // a negative or NaN hit would heal or poison the health
+  hitPoints = hitPoints - damage <= 0 ? 0 : hitPoints - damage;
+  attackerPos2 = attackerPos;
+  attackDir2 = attackDir;
+  explosionCheck = isExplosion;
+  attackedTime = world().clock().time;
+  AI* ai = AIComponent.get();
+  if (ai) ai->hitPoints = hitPoints;
+  if (hitPoints > 0) return;
+
+  onDie.raise();
+  FPSPlayer* player = playerThroughCamera(world());
+  if (isPlayer && player && sloMoDeathChance > 0 && random::value() <= sloMoDeathChance)
+    player->startRoutine("ActivateBulletTime", player->ActivateBulletTime(sloMoDeathTime));
+  (void)attacker;
+  if (!isRagdoll())
+    Die();
+  else if (!ragdollActive)
+    RagDollDie(hitBody, bodyForce);
+}
+
+void CharacterDamage::leaveRegistry() {
+  AI* ai = AIComponent.get();
+  if (!ai) return;
+  if (NPCRegistry* reg = ai->NPCRegistryComponent.get()) reg->UnregisterNPC(*ai);
+}
+
+void CharacterDamage::stopBehaviour() {
+  // A dead character neither thinks, walks nor shoots, whether or not a dead body replaces it.
+  if (AI* ai = AIComponent.get()) {
+    ai->stopAllRoutines();
+    ai->setEnabled(false);
+  }
+  if (NavMeshAgent* agent = getComponent<NavMeshAgent>()) agent->setEnabled(false);
+  if (SceneObject* gun = gunObj.get()) gun->setActive(false);
+}
+
+void CharacterDamage::startBodyRemoval(SceneObject& body) {
+  RemoveBody* rb = body.getComponent<RemoveBody>();
+  if (!rb) return;
+  rb->bodyStayTime = bodyStayTime;
+  rb->setEnabled(removeBody);
+}
+
+void CharacterDamage::Die() {
+  if (!dieSound.empty()) AudioSource::playClipAtPoint(dieSound, transform().position());
+  leaveRegistry();
+  stopBehaviour();
+  if (deadReplacement.empty()) {
+    // No dead body to swap in: the character stays where it fell, its own timer clears it.
+    startBodyRemoval(object());
+    return;
+  }
+  ObjectHandle body =
+      world().instantiate(deadReplacement, transform().position(), transform().rotation());
+  SceneObject* deadBody = body.get();
+  if (!deadBody) return;
+  dead = body;
+  HumanoidRagdoll::copyTransformsRecurse(transform(), deadBody->transform());
+  deadBody->transform().setPosition(transform().position());
+  deadBody->transform().setRotation(transform().rotation());
+  if (HumanoidRagdoll* rag = deadBody->getComponent<HumanoidRagdoll>()) rag->setRagdollActive(true);
+  std::vector<Handle<Rigidbody>> parts;
+  collectBodies(*deadBody, parts);
+  Vec3 pos = transform().position();
+  for (const Handle<Rigidbody>& h : parts) {
+    Rigidbody* part = h.get();
+    if (!part) continue;
+    if (explosionCheck)
+      part->addForce(awayFromBlast(attackerPos2, pos) * random::range(4.5f, 7.5f),
+                     ForceMode::Impulse);
+    else if (part->object().name() == "Chest")
+      part->addForce((pos - attackerPos2).normalized() * 10, ForceMode::Impulse);
+  }
+  startBodyRemoval(*deadBody);
+  SceneObject* gone = notParent && transform().parent() ? transform().parent() : &object();
+  world().destroy(*gone);
+}
+
+void CharacterDamage::RagDollDie(Rigidbody* hitBody, float bodyForce) {
+  if (!dieSound.empty()) AudioSource::playClipAtPoint(dieSound, transform().position());
+  leaveRegistry();
+  ragdollActive = true;
+  stopBehaviour();
+  if (HumanoidRagdoll* rag = getComponent<HumanoidRagdoll>()) rag->setRagdollActive(true);
+  startRoutine("ApplyForce", ApplyForce(Handle<Rigidbody>(hitBody), bodyForce));
+  // The character itself stays as the corpse.
+  startBodyRemoval(object());
+}
+
+void CharacterDamage::onUpdate() {
+  if (!isRagdoll()) return;
+  if (!ragdollActive && !ragdollState) {
+    // Alive: the animation carries the body parts.
+    for (const Handle<Rigidbody>& h : bodies)
+      if (Rigidbody* b = h.get()) b->setKinematic(true);
+    ragdollState = true;
+  } else if (ragdollActive && ragdollState) {
+    // Just died: physics takes the body parts over.
+    for (const Handle<Rigidbody>& h : bodies)
+      if (Rigidbody* b = h.get()) b->setKinematic(false);
+    ragdollState = false;
+  }
+}
+
+Routine CharacterDamage::ApplyForce(Handle<Rigidbody> body, float force) {
+  (void)force;
+  co_await waitSeconds(0.02);
+  if (!explosionCheck) {
+    if (Rigidbody* b = body.get()) b->addForce(attackDir2 * attackForce, ForceMode::Impulse);
+    co_return;
+  }
+  Vec3 pos = transform().position();
+  for (const Handle<Rigidbody>& h : bodies)
+    if (Rigidbody* b = h.get())
+      b->addForce(awayFromBlast(attackerPos2, pos) * random::range(2.5f, 4.5f), ForceMode::Impulse);
+}
+
+// ---- LocationDamage -----------------------------------------------------------------------
+
+void LocationDamage::onEnable() {
+  thisRigidBody = Handle<Rigidbody>(getComponent<Rigidbody>());
+}
+
+void LocationDamage::ApplyDamageAmount(float damage) {
+  FPSPlayer* player = playerThroughCamera(world());
+  SceneObject* attacker = player ? &player->object() : nullptr;
+  Vec3 from = attacker ? attacker->transform().position() : transform().position();
+  ApplyDamage(damage, (transform().position() - from).normalized(), from, attacker, true, false);
+}
+
+void LocationDamage::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos,
+                                 SceneObject* attacker, bool isPlayer, bool isExplosion) {
+  AI* ai = AIComponent.get();
+  CharacterDamage* owner = ai ? ai->getComponent<CharacterDamage>() : nullptr;
+  if (!owner) {
+    log::info(
+        "<color=red>LocationDamage:</color> NPC body part hit without reference to its main AI "
+        "script component, please set reference in inspector.");
+    return;
+  }
+  Rigidbody* body = thisRigidBody.get();
+  if (!isPlayer) {
+    owner->ApplyDamage(damage, attackDir, attackerPos, attacker, false, isExplosion, body,
+                       damageForce);
+    return;
+  }
+  owner->ApplyDamage(damage * damageMultiplier, attackDir, attackerPos, attacker, true, isExplosion,
+                     body, damageForce);
+  if (!headShot.empty() && !headShotState && owner->isDead() && !isExplosion &&
+      (attackerPos - transform().position()).length() < 15) {
+    AudioSource::playClipAtPoint(headShot, transform().position(), 1);
+    headShotState = true;
+  }
+}
+
+// ---- RemoveBody ---------------------------------------------------------------------------
+
+void RemoveBody::onEnable() {
+  startTime = world().clock().time;
+}
+
+void RemoveBody::onPhysicsStep() {
+  if (world().clock().time < startTime + bodyStayTime) return;
+  // The weapon the body dropped stays in the world.
+  if (SceneObject* gun = GunPickup.get(); gun && gun->transform().parent())
+    gun->transform().setParent(nullptr);
+  world().destroy(object());
+}
+
+// ---- LeanColliderDamage -------------------------------------------------------------------
 
 void LeanColliderDamage::onStart() {
   if (FPSPlayerComponent) return;

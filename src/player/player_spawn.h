@@ -1,4 +1,5 @@
-// Where a scene's player comes from: at start it creates the player rig here, facing this way.
+// Where a scene's player comes from: at start it creates the player rig here, facing this way,
+// unless the scene already has its player.
 // Scene files cannot hold a template, so "Gameplay" carries one of these instead of the rig.
 #pragma once
 

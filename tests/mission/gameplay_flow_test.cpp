@@ -14,12 +14,12 @@ class GameplayFlow : public MissionWorld {
     std::size_t nextDirect = 0;
     for (int round = 0; round < 400 && !shown(gsh().completeScreen); ++round) {
       bool killed = false;
-      for (PlaceholderEnemy* e : world().findComponents<PlaceholderEnemy>()) {
+      for (CharacterDamage* e : world().findComponents<CharacterDamage>()) {
         std::string path = e->object().path();
-        if (e->dead || path.find("/Friends/") != std::string::npos ||
+        if (e->isDead() || path.find("/Friends/") != std::string::npos ||
             path.find("/CutScene") != std::string::npos)
           continue;
-        e->Die();
+        World::invoke(*e, "ApplyDamage", 250.0f);
         killed = true;
       }
       if (!killed && nextDirect < directCalls.size() &&
@@ -80,7 +80,7 @@ TEST_F(GameplayFlow, CompletingPaysTheRewardUnlocksCountsTheCoinsAndShowsTheRank
   ASSERT_TRUE(until([&] { return timeScale() == 0.27f; }));
   gsh().OkB();
   auto kill = [&](const std::string& path) {
-    find("Mission1/" + path)->getComponent<PlaceholderEnemy>()->Die();
+    find("Mission1/" + path)->getComponent<CharacterDamage>()->ApplyDamageAmount(250);
   };
   // The three city enemies make step one and bring out the supplies and their guards.
   for (int k = 0; k < 3; ++k)
@@ -254,10 +254,10 @@ TEST_F(GameplayFlow, ASecondaryDialogPastTheListIsSkippedAndLeavesTheTimeScale) 
 TEST_F(GameplayFlow, TheSecondFriendsDeathFailsAndRestartReloadsTheSameLevel) {
   startMission(0);
   dismissObjective();
-  find("Mission1/Friends/Friend0")->getComponent<PlaceholderEnemy>()->Die();
+  find("Mission1/Friends/Friend0")->getComponent<CharacterDamage>()->ApplyDamageAmount(250);
   frames(180);
   EXPECT_FALSE(shown(gsh().failedScreen)) << "one friend lost is not yet a failure";
-  find("Mission1/Friends/Friend1")->getComponent<PlaceholderEnemy>()->Die();
+  find("Mission1/Friends/Friend1")->getComponent<CharacterDamage>()->ApplyDamageAmount(250);
   double died = now();
   ASSERT_TRUE(until([&] { return shown(gsh().failedScreen); }));
   EXPECT_NEAR(since(died), 2.0, 2 * kFrame);
@@ -368,7 +368,7 @@ TEST_F(GameplayFlow, ACutSceneThatRunsOutShowsTheButtonsAndTheDialog) {
   ASSERT_TRUE(until([&] { return shown(gsh().objDialoug); }));
   EXPECT_NEAR(since(loaded), level().cutSceneDuration, 2 * kFrame);
   EXPECT_TRUE(shown(gsh().gpButtons[0]));
-  EXPECT_TRUE(find("Mission2/CutScene")->getComponent<PlaceholderEnemy>()->dead);
+  EXPECT_TRUE(find("Mission2/CutScene")->getComponent<CharacterDamage>()->isDead());
   EXPECT_FALSE(shown(gsh().skipCutScene)) << "no skip button left over";
   SceneObject& probe = world().createObject("Probe");
   Button& counter = probe.addComponent<Button>();

@@ -26,11 +26,11 @@ enum class Order { Creation, Reverse, Shuffled };
 class KillOrder : public MissionWorld, public ::testing::WithParamInterface<KillOrderCase> {
  protected:
   // The living enemies the player can reach now, in the world's creation order.
-  std::vector<PlaceholderEnemy*> reachable() {
-    std::vector<PlaceholderEnemy*> out;
-    for (PlaceholderEnemy* e : world().findComponents<PlaceholderEnemy>()) {
+  std::vector<CharacterDamage*> reachable() {
+    std::vector<CharacterDamage*> out;
+    for (CharacterDamage* e : world().findComponents<CharacterDamage>()) {
       const std::string path = e->object().path();
-      if (e->dead || path.find("/Friends/") != std::string::npos ||
+      if (e->isDead() || !e->isActiveAndEnabled() || path.find("/Friends/") != std::string::npos ||
           path.find("/CutScene") != std::string::npos)
         continue;
       out.push_back(e);
@@ -55,7 +55,7 @@ class KillOrder : public MissionWorld, public ::testing::WithParamInterface<Kill
     for (int round = 0; round < kMaxRounds; ++round) {
       waitForNextStage();
       if (shown(gsh().completeScreen) || shown(gsh().failedScreen)) return round;
-      std::vector<PlaceholderEnemy*> targets = reachable();
+      std::vector<CharacterDamage*> targets = reachable();
       if (targets.empty()) {
         if (nextPickup == GetParam().pickups.size()) return -1;
         for (const std::string& op : GetParam().pickups[nextPickup++])
@@ -64,8 +64,11 @@ class KillOrder : public MissionWorld, public ::testing::WithParamInterface<Kill
       }
       if (order == Order::Reverse) std::reverse(targets.begin(), targets.end());
       if (order == Order::Shuffled) std::shuffle(targets.begin(), targets.end(), rng);
-      for (PlaceholderEnemy* e : targets)
-        e->Die();
+      // Each one is shot the way a weapon hits, with a second deadly hit on the body (the rest of
+      // a shotgun's pellets): only the first may count.
+      for (CharacterDamage* e : targets)
+        for (int hit = 0; hit < 2; ++hit)
+          EXPECT_TRUE(World::invoke(*e, "ApplyDamage", 250.0f));
     }
     return -1;
   }

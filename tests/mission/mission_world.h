@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "combat/damage.h"
 #include "combat/enemies.h"
 #include "engine/audio/audio_components.h"
 #include "engine/content/content_library.h"

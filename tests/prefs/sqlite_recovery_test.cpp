@@ -256,3 +256,50 @@ TEST_F(SqliteRecoveryTest, UncreatableDirectoryGivesNoStore) {
 
 }  // namespace
 }  // namespace wf::test
+
+namespace wf::test {
+namespace {
+
+// Tables written by another version or by hand: any table with key, kind and value columns is
+// read as it is and written through, never set aside.
+TEST_F(SqliteRecoveryTest, CompatibleLayoutsAreReadAndWrittenInPlace) {
+  const std::pair<const char*, const char*> layouts[] = {
+      {"no NOT NULL", "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value)"},
+      {"an extra column",
+       "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value, note TEXT)"},
+      {"value INTEGER",
+       "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value INTEGER)"},
+      {"value TEXT", "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT, value TEXT)"},
+      {"lower-case types", "create table prefs(key text primary key not null, kind text, value)"},
+      {"no unique key", "CREATE TABLE prefs(key TEXT, kind TEXT, value)"},
+  };
+  for (const auto& [name, create] : layouts) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    reports_.clear();
+    const fs::path file = dir_ / "prefs.db";
+    runSql(file, std::string(create) +
+                     "; INSERT INTO prefs(key, kind, value) VALUES('TotalCoinsEarned', 'int', 550),"
+                     " ('MusicVolume', 'FLOAT', 0.25), ('Name', 'string', '42')");
+    auto store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(keptFiles(dir_).empty());
+    EXPECT_TRUE(reports_.empty()) << reports_.front();
+    EXPECT_EQ(store->getInt("TotalCoinsEarned", 0), 550);
+    EXPECT_FLOAT_EQ(store->getFloat("MusicVolume", 0), 0.25f);
+    EXPECT_EQ(store->getString("Name", ""), "42");
+    ASSERT_TRUE(store->setInt("TotalCoinsEarned", 600));
+    ASSERT_TRUE(store->setFloat("MusicVolume", 0.5f));
+    store.reset();
+    store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("TotalCoinsEarned", 0), 600);
+    EXPECT_FLOAT_EQ(store->getFloat("MusicVolume", 0), 0.5f);
+    EXPECT_EQ(store->entries().size(), 3u) << "one row per key, also without a unique key";
+    EXPECT_TRUE(keptFiles(dir_).empty());
+  }
+}
+
+}  // namespace
+}  // namespace wf::test

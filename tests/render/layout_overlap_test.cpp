@@ -213,8 +213,10 @@ json tap(double t, const std::string& name) {
   return at(t, {{"tap", name}});
 }
 json invoke(double t, const std::string& object, const std::string& component,
-            const std::string& op) {
-  return at(t, {{"invoke", {{"object", object}, {"component", component}, {"op", op}}}});
+            const std::string& op, json arg = nullptr) {
+  json inv = {{"object", object}, {"component", component}, {"op", op}};
+  if (!arg.is_null()) inv["arg"] = arg;
+  return at(t, {{"invoke", inv}});
 }
 
 struct Screen {
@@ -237,7 +239,7 @@ std::vector<json> levelZeroThen(std::vector<json> more) {
 std::vector<json> levelZeroCompleted() {
   std::vector<json> events = {tap(2.2, "PlayButton"), tap(2.4, "LevelButton0")};
   auto die = [](double t, const std::string& path) {
-    return invoke(t, path, "PlaceholderEnemy", "Die");
+    return invoke(t, path, "CharacterDamage", "ApplyDamage", 250);
   };
   for (double t = 6.0; t <= 13.01; t += 0.5)
     events.push_back(invoke(t, "GameplayController", "GameplayScript_Handler", "OkB"));
@@ -273,8 +275,9 @@ const std::vector<Screen>& screens() {
       {"pause screen", 14.0, levelZeroThen({at(13.6, {{"key", "Escape"}})}),
        "GameplayCanvas/PauseScreen"},
       {"failed screen", 9.0,
-       levelZeroThen({invoke(6.0, "Mission1/Friends/Friend0", "PlaceholderEnemy", "Die"),
-                      invoke(6.0, "Mission1/Friends/Friend1", "PlaceholderEnemy", "Die")}),
+       levelZeroThen(
+           {invoke(6.0, "Mission1/Friends/Friend0", "CharacterDamage", "ApplyDamage", 250),
+            invoke(6.0, "Mission1/Friends/Friend1", "CharacterDamage", "ApplyDamage", 250)}),
        "GameplayCanvas/FailedScreen"},
       {"complete screen with the rank banner", 16.0, levelZeroCompleted(),
        "AchievementBanner/Banner"},

@@ -107,9 +107,9 @@ TEST(DocsExamples, TheReadmesCommandsAndScriptRun) {
     GameRun run = runLine(localised(line, dir), dir);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     if (line.find("run.json") != std::string::npos) {
-      // The script opens the first mission and ends its first enemy.
+      // The script opens the first mission and shoots its first enemy dead.
       EXPECT_EQ(run.dump["scenes"], json::array({"Gameplay"})) << run.output;
-      EXPECT_EQ(run.field("Mission1/Enemies/Enemy0", "PlaceholderEnemy", "dead"), true);
+      EXPECT_EQ(run.field("Mission1/Enemies/Enemy0", "CharacterDamage", "hitPoints"), 0);
     }
   }
 }
@@ -182,7 +182,7 @@ TEST(DocsExamples, TheWorkedMissionValidatesAndPlaysToItsEnd) {
   GameRun played = runLine(localised(lines[0], dir, content.string()), dir);
   ASSERT_EQ(played.exitCode, 0) << played.output;
   EXPECT_EQ(played.dump["prefs"]["SelectedLevel"], 10);
-  EXPECT_EQ(played.field("Mission11/Sentry", "PlaceholderEnemy", "dead"), true);
+  EXPECT_EQ(played.field("Mission11/Sentry", "CharacterDamage", "hitPoints"), 0);
   const json* complete = played.object("GameplayCanvas/CompleteScreen");
   ASSERT_NE(complete, nullptr);
   EXPECT_TRUE((*complete)["active"].get<bool>()) << "one objective: the mission is complete";

@@ -24,7 +24,7 @@ json controller(double t, const std::string& op) {
   return invoke(t, "GameplayController", "GameplayScript_Handler", op);
 }
 json kill(double t, const std::string& path) {
-  return invoke(t, path, "PlaceholderEnemy", "Die");
+  return invoke(t, path, "CharacterDamage", "ApplyDamage", 250);
 }
 std::string frames(double seconds) {
   return std::to_string(static_cast<int>(seconds * 60));

@@ -1,11 +1,10 @@
 #include "engine/content/content_library.h"
 
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <utility>
 
+#include "engine/content/json_file.h"
 #include "engine/core/log.h"
 
 namespace wf {
@@ -55,9 +54,15 @@ namespace {
 // Reads one file's objects: resolves references inside the file and names every error.
 class FileReader final : public ReadContext {
  public:
+  // Every template the file names goes into `templateRefs`, for the cycle check.
   FileReader(std::string file, const fs::path& root, std::vector<ContentError>& errors,
-             std::function<bool(const std::string&)> isTemplate)
-      : file_(std::move(file)), root_(root), errors_(errors), isTemplate_(std::move(isTemplate)) {}
+             std::function<bool(const std::string&)> isTemplate,
+             std::vector<TemplateUse>* templateRefs)
+      : file_(std::move(file)),
+        root_(root),
+        errors_(errors),
+        isTemplate_(std::move(isTemplate)),
+        templateRefs_(templateRefs) {}
 
   ObjectHandle findObject(std::string_view ref) override {
     if (ref.empty()) return {};
@@ -107,6 +112,7 @@ class FileReader final : public ReadContext {
       error("\"" + std::string(path) + "\" is not a template file");
       return false;
     }
+    if (templateRefs_) templateRefs_->push_back({std::string(path), objectPath_, field_});
     return true;
   }
 
@@ -263,6 +269,7 @@ class FileReader final : public ReadContext {
   fs::path root_;
   std::vector<ContentError>& errors_;
   std::function<bool(const std::string&)> isTemplate_;
+  std::vector<TemplateUse>* templateRefs_;
   std::map<std::string, SceneObject*> ids_;
   std::vector<SceneObject*> roots_;
   std::vector<PendingFields> pending_;
@@ -296,6 +303,7 @@ ContentLibrary::ContentLibrary(fs::path root) : root_(std::move(root)) {
       physicsStep_ = step.get<float>();
     }
   }
+  if (manifest_.contains("controls")) checkControls(manifestFile);
   for (const Json& entry : manifest_["scenes"]) {
     if (!entry.is_string()) {
       errors_.push_back({manifestFile, "", "scenes", "a scene entry must be a file path"});
@@ -327,20 +335,41 @@ ContentLibrary::ContentLibrary(fs::path root) : root_(std::move(root)) {
 
 ContentLibrary::~ContentLibrary() = default;
 
+void ContentLibrary::checkControls(const std::string& manifestFile) {
+  const Json& controls = manifest_["controls"];
+  auto fail = [&](const std::string& field, const std::string& message) {
+    errors_.push_back({manifestFile, "", field, message});
+  };
+  if (!controls.is_object()) {
+    fail("controls", "expected {\"buttons\": [names], \"axes\": [names]}, found " +
+                         std::string(controls.type_name()));
+    return;
+  }
+  for (auto it = controls.begin(); it != controls.end(); ++it) {
+    const std::string field = "controls." + it.key();
+    if (it.key() == "comment") continue;
+    if (it.key() != "buttons" && it.key() != "axes") {
+      fail(field, "unknown key \"" + it.key() + "\"");
+      continue;
+    }
+    if (!it->is_array()) {
+      fail(field, "expected a list of names, found " + std::string(it->type_name()));
+      continue;
+    }
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      if (!(*it)[i].is_string() || (*it)[i].get<std::string>().empty()) {
+        fail(field + "[" + std::to_string(i) + "]", "expected a non-empty name");
+      }
+    }
+  }
+}
+
 const Json* ContentLibrary::document(const std::string& file, std::vector<ContentError>& errors) {
   if (auto it = documents_.find(file); it != documents_.end()) return &it->second;
-  std::ifstream in(root_ / file, std::ios::binary);
-  if (!in) {
-    errors.push_back({file, "", "", "cannot read the file"});
-    return nullptr;
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
   Json doc;
-  try {
-    doc = Json::parse(buffer.str());
-  } catch (const Json::exception& e) {
-    errors.push_back({file, "", "", std::string("not valid JSON (") + e.what() + ")"});
+  std::string why;
+  if (!readJsonFile(root_ / file, doc, why)) {
+    errors.push_back({file, "", "", why});
     return nullptr;
   }
   return &documents_.emplace(file, std::move(doc)).first->second;
@@ -364,11 +393,16 @@ bool ContentLibrary::build(World& world, const std::string& file, bool isTemplat
   const std::size_t before = errors.size();
   const Json* doc = document(file, errors);
   if (!doc) return false;
-  FileReader reader(file, root_, errors, [this](const std::string& f) {
-    std::vector<ContentError> ignored;
-    const Json* d = document(f, ignored);
-    return d && d->is_object() && d->contains("template");
-  });
+  std::vector<TemplateUse>* uses = place ? nullptr : &templateUses_[file];
+  if (uses) uses->clear();
+  FileReader reader(
+      file, root_, errors,
+      [this](const std::string& f) {
+        std::vector<ContentError> ignored;
+        const Json* d = document(f, ignored);
+        return d && d->is_object() && d->contains("template");
+      },
+      uses);
   if (isTemplate) {
     if (!doc->is_object() || !doc->contains("root")) {
       errors.push_back({file, "", "", "a template file needs a \"root\" object"});
@@ -401,8 +435,55 @@ bool ContentLibrary::validate(World& world) {
   for (const auto& file : templateFiles_) {
     build(world, file, true, false, found, nullptr, nullptr, nullptr, nullptr);
   }
+  findTemplateCycles(found);
   errors_.insert(errors_.end(), found.begin(), found.end());
   return errors_.empty();
+}
+
+void ContentLibrary::findTemplateCycles(std::vector<ContentError>& errors) const {
+  // Depth-first over the templates each template names; a template reached again while it is
+  // still on the path would create itself without end. Iterative: chains can be long.
+  enum class Mark { kNew, kOnPath, kDone };
+  std::map<std::string, Mark, std::less<>> marks;
+  struct Step {
+    const std::string* file;
+    std::size_t next;
+  };
+  for (const auto& [start, ignored] : templateUses_) {
+    if (marks[start] != Mark::kNew) continue;
+    std::vector<Step> path{{&start, 0}};
+    marks[start] = Mark::kOnPath;
+    while (!path.empty()) {
+      Step& top = path.back();
+      auto uses = templateUses_.find(*top.file);
+      if (uses == templateUses_.end() || top.next >= uses->second.size()) {
+        marks[*top.file] = Mark::kDone;
+        path.pop_back();
+        continue;
+      }
+      const TemplateUse& use = uses->second[top.next++];
+      Mark& mark = marks[use.templateFile];
+      if (mark == Mark::kNew) {
+        mark = Mark::kOnPath;
+        auto key = templateUses_.find(use.templateFile);
+        if (key != templateUses_.end())
+          path.push_back({&key->first, 0});
+        else
+          mark = Mark::kDone;
+        continue;
+      }
+      if (mark != Mark::kOnPath) continue;
+      std::string chain;
+      bool inCycle = false;
+      for (const Step& s : path) {
+        inCycle = inCycle || *s.file == use.templateFile;
+        if (inCycle) chain += *s.file + " -> ";
+      }
+      chain += use.templateFile;
+      errors.push_back({*top.file, use.objectPath, use.field,
+                        "template cycle " + chain + ": creating it would create it again"});
+    }
+  }
 }
 
 bool ContentLibrary::loadScene(World& world, int buildIndex) {
@@ -419,8 +500,17 @@ ObjectHandle ContentLibrary::instantiate(World& world, const TemplateRef& ref, V
                                          Quat rotation, SceneObject* parent) {
   std::vector<ContentError> errs;
   ObjectHandle root;
+  // Creation hooks run inside build; one that creates its own template again (from a reference
+  // set in code, which the cycle check cannot see) would recurse until the stack ends.
+  if (std::find(creating_.begin(), creating_.end(), ref.path) != creating_.end() ||
+      creating_.size() >= kMaxNestedTemplates) {
+    log::error(ref.path + ": template created again while it is being created; not created");
+    return {};
+  }
+  creating_.push_back(ref.path);
   // A template created while another file is being staged must not take that file's objects.
   build(world, ref.path, true, true, errs, parent, &position, &rotation, &root);
+  creating_.pop_back();
   for (const auto& e : errs)
     log::error(e.text());
   return root;

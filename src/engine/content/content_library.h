@@ -33,6 +33,13 @@ const std::filesystem::path& assetRootBeingChecked();
 // list .json file inside it.
 std::filesystem::path contentRootOf(const std::filesystem::path& contentArgument);
 
+// A template named by a field of a content file.
+struct TemplateUse {
+  std::string templateFile;
+  std::string objectPath;
+  std::string field;
+};
+
 struct ContentError {
   std::string file;
   std::string objectPath;
@@ -73,6 +80,7 @@ class ContentLibrary final : public SceneProvider {
     std::string file;
     std::string name;
   };
+  static constexpr std::size_t kMaxNestedTemplates = 64;
   const Json* document(const std::string& file, std::vector<ContentError>& errors);
   // Stages, reads fields, then places or discards; the root (template) or nothing (scene).
   bool build(World& world, const std::string& file, bool isTemplate, bool place,
@@ -84,7 +92,13 @@ class ContentLibrary final : public SceneProvider {
   float physicsStep_ = 0.02f;
   std::vector<SceneEntry> scenes_;
   std::vector<std::string> templateFiles_;
+  void findTemplateCycles(std::vector<ContentError>& errors) const;
+  void checkControls(const std::string& manifestFile);
+
   std::map<std::string, Json, std::less<>> documents_;
+  // The templates each checked file names, and where (for the cycle check).
+  std::map<std::string, std::vector<TemplateUse>, std::less<>> templateUses_;
+  std::vector<std::string> creating_;  // templates whose creation is under way, outermost first
   std::vector<ContentError> errors_;
 };
 

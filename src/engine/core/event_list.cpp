@@ -1,6 +1,10 @@
 #include "engine/core/event_list.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <deque>
 
 #include "engine/core/log.h"
@@ -56,8 +60,20 @@ bool parseValue(const Json& j, Value& out,
   } else if (j.is_boolean()) {
     out = j.get<bool>();
   } else if (j.is_number_integer()) {
-    out = j.get<int>();
+    // Out of range is refused, not wrapped: a wrapped count or price is a different one.
+    const bool fits = j.is_number_unsigned()
+                          ? j.get<std::uint64_t>() <= std::uint64_t{INT_MAX}
+                          : j.get<std::int64_t>() >= INT_MIN && j.get<std::int64_t>() <= INT_MAX;
+    if (!fits) {
+      why = "argument " + j.dump() + " is outside the range of an int";
+      return false;
+    }
+    out = static_cast<int>(j.get<std::int64_t>());
   } else if (j.is_number()) {
+    if (!(std::fabs(j.get<double>()) <= FLT_MAX)) {
+      why = "argument " + j.dump() + " is outside the range of a float";
+      return false;
+    }
     out = j.get<float>();
   } else if (j.is_string()) {
     out = j.get<std::string>();
@@ -159,7 +175,7 @@ bool FieldCodec<EventList>::read(const Json& j, EventList& out, ReadContext& ctx
       ok = false;
       continue;
     }
-    if (op->arg != ArgKind::None && !argFits(op->arg, b.arg)) {
+    if (op->arg != ArgKind::None && !argIsExactly(op->arg, b.arg)) {
       ctx.error(where + b.component + "." + b.op + " takes " + argKindName(op->arg));
       ok = false;
       continue;

@@ -1,15 +1,17 @@
 #include "engine/core/log.h"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
+
+#include "engine/core/output_file.h"
 
 namespace wf::log {
 namespace {
 
 struct LogState {
   std::vector<Line> lines;
-  std::unique_ptr<std::ofstream> file;
+  std::unique_ptr<OutputFile> file;
+  bool fileFailed = false;
   bool echoInfo = false;
   bool echoErrors = true;
 };
@@ -19,6 +21,20 @@ LogState& state() {
   return s;
 }
 
+// Each line reaches the file as it is logged; the first failed write is reported once and the
+// file is given up (the lines stay in memory and on stderr).
+void writeToFile(std::string_view prefix, std::string_view text) {
+  auto& s = state();
+  if (!s.file) return;
+  std::string line(prefix);
+  line.append(text);
+  line += '\n';
+  if (s.file->write(line) && s.file->flush()) return;
+  std::fprintf(stderr, "wildfront: %s; the log file stops here\n", s.file->error().c_str());
+  s.fileFailed = true;
+  s.file.reset();
+}
+
 void append(Level level, std::string_view text) {
   auto& s = state();
   s.lines.push_back({level, std::string(text)});
@@ -26,10 +42,7 @@ void append(Level level, std::string_view text) {
   if ((level == Level::Error && s.echoErrors) || (level == Level::Info && s.echoInfo)) {
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
   }
-  if (s.file) {
-    *s.file << prefix << text << '\n';
-    s.file->flush();
-  }
+  writeToFile(prefix, text);
 }
 
 }  // namespace
@@ -65,10 +78,19 @@ bool writeTo(const std::filesystem::path& file) {
   auto& s = state();
   s.file.reset();
   if (file.empty()) return true;
-  auto out = std::make_unique<std::ofstream>(file, std::ios::app);
-  if (!*out) return false;
+  auto out = std::make_unique<OutputFile>();
+  if (!out->open(file, true)) return false;
   s.file = std::move(out);
+  s.fileFailed = false;
   return true;
+}
+
+bool fileFailed() {
+  return state().fileFailed;
+}
+
+void toFileOnly(std::string_view text) {
+  writeToFile("", text);
 }
 
 void setEcho(bool infoToStderr, bool errorsToStderr) {

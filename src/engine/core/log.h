@@ -30,6 +30,11 @@ const std::vector<Line>& lines();
 void clear();
 // Lines also go to this file (appended); an empty path stops that.
 bool writeTo(const std::filesystem::path& file);
+// A write to that file failed (reported once on stderr); the run should end with an error.
+bool fileFailed();
+// A trace line for the log file only (nothing kept in memory, nothing on stderr): the record of
+// each saved preference, which tools check after a crash.
+void toFileOnly(std::string_view text);
 // Headless runs and tests keep stderr for errors only.
 void setEcho(bool infoToStderr, bool errorsToStderr);
 bool contains(std::string_view fragment);

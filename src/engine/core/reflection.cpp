@@ -1,6 +1,7 @@
 #include "engine/core/reflection.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/world.h"
 
@@ -90,11 +91,12 @@ bool readFloats(const Json& j, float* out, std::size_t n, ReadContext& ctx, cons
       ctx.error(std::string("expected ") + what);
       return false;
     }
-    out[i] = j[i].get<float>();
-    if (!std::isfinite(out[i])) {
-      ctx.error("value is not a finite number");
+    const double d = j[i].get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+      ctx.error("value " + j[i].dump() + " is outside the range of a float");
       return false;
     }
+    out[i] = static_cast<float>(d);
   }
   return true;
 }
@@ -126,7 +128,7 @@ bool FieldCodec<int>::read(const Json& j, int& out, ReadContext& ctx, const Fiel
   double d;
   if (!readNumber(j, d, ctx, f)) return false;
   if (d < -2147483648.0 || d > 2147483647.0) {
-    ctx.error("value is outside the range of a 32-bit whole number");
+    ctx.error("value " + j.dump() + " is outside the range of a 32-bit whole number");
     return false;
   }
   out = static_cast<int>(d);
@@ -136,6 +138,11 @@ bool FieldCodec<int>::read(const Json& j, int& out, ReadContext& ctx, const Fiel
 bool FieldCodec<float>::read(const Json& j, float& out, ReadContext& ctx, const FieldInfo& f) {
   double d;
   if (!readNumber(j, d, ctx, f)) return false;
+  // Finite as a double is not enough: past float's range the game would run on infinity.
+  if (std::fabs(d) > std::numeric_limits<float>::max()) {
+    ctx.error("value " + j.dump() + " is outside the range of a float");
+    return false;
+  }
   out = static_cast<float>(d);
   return true;
 }

@@ -39,10 +39,30 @@ ArgKind argKindOf(const Value& value) {
   }
 }
 
+bool argIsExactly(ArgKind wanted, const Value& v) {
+  switch (wanted) {
+    case ArgKind::None:
+      return std::holds_alternative<std::monostate>(v);
+    case ArgKind::Int:
+      return std::holds_alternative<int>(v);
+    case ArgKind::Float:
+      return std::holds_alternative<float>(v) || std::holds_alternative<int>(v);
+    case ArgKind::Bool:
+      return std::holds_alternative<bool>(v);
+    case ArgKind::String:
+      return std::holds_alternative<std::string>(v);
+    case ArgKind::Object:
+      return std::holds_alternative<ObjectHandle>(v) || std::holds_alternative<std::monostate>(v);
+  }
+  return false;
+}
+
 std::optional<int> valueAsInt(const Value& v) {
   if (auto* i = std::get_if<int>(&v)) return *i;
   if (auto* f = std::get_if<float>(&v)) {
-    if (std::isfinite(*f) && *f == std::floor(*f)) return static_cast<int>(*f);
+    // Past int's range the conversion is undefined: such a value is no int.
+    if (std::isfinite(*f) && *f == std::floor(*f) && *f >= -2147483648.0f && *f < 2147483648.0f)
+      return static_cast<int>(*f);
   }
   if (auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
   return std::nullopt;

@@ -16,6 +16,10 @@ enum class ArgKind { None, Int, Float, Bool, String, Object };
 const char* argKindName(ArgKind kind);
 ArgKind argKindOf(const Value& value);
 
+// Whether `v` is an argument of kind `wanted` as content and scripts must give it: a whole number
+// for int, any number for float, true/false for bool, a text, an object or nothing for object.
+bool argIsExactly(ArgKind wanted, const Value& v);
+
 // Converts where a designer would expect it (an int where a float is asked, and back).
 std::optional<int> valueAsInt(const Value& v);
 std::optional<float> valueAsFloat(const Value& v);

@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <set>
@@ -14,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
 #include "engine/prefs/saved_data_sync.h"
 
 namespace wf {
@@ -21,6 +26,11 @@ namespace wf {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A key or text as JSON, with bytes that are not UTF-8 replaced (a file may hold anything).
+std::string jsonText(const nlohmann::json& j) {
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 struct DbCloser {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -103,46 +113,88 @@ bool sameType(const std::string& a, const char* b) {
   return sqlite3_stricmp(a.c_str(), b) == 0;
 }
 
-// The table must be exactly the one this game creates; anything else is someone else's data.
-bool tableLayoutIsOurs(sqlite3* db, Failure& failure) {
-  struct Column {
-    std::string name, type;
-    bool notNull;
-    int pk;
-  };
-  std::vector<Column> columns;
+// The table is usable when it has key, kind and value columns, whatever else it declares (no
+// NOT NULL, an extra column, another affinity for the value): the rows are read and written
+// through those three. Without them it is someone else's data.
+bool tableHasOurColumns(sqlite3* db, Failure& failure) {
+  bool key = false, kind = false, value = false;
   failure = query(db, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* s) {
-    columns.push_back({columnText(s, 1), columnText(s, 2), sqlite3_column_int(s, 3) != 0,
-                       sqlite3_column_int(s, 5)});
+    std::string name = columnText(s, 1);
+    key = key || sameType(name, "key");
+    kind = kind || sameType(name, "kind");
+    value = value || sameType(name, "value");
   });
-  if (failure.outcome != Outcome::kOk) return false;
-  return columns.size() == 3 && columns[0].name == "key" && sameType(columns[0].type, "TEXT") &&
-         columns[0].notNull && columns[0].pk == 1 && columns[1].name == "kind" &&
-         sameType(columns[1].type, "TEXT") && columns[1].notNull && columns[1].pk == 0 &&
-         columns[2].name == "value" && columns[2].type.empty() && columns[2].pk == 0;
+  return failure.outcome == Outcome::kOk && key && kind && value;
 }
 
-// Converts one stored row; false when its kind and value do not fit together.
+// A whole number stored in any form a table's affinity may have turned it into.
+bool storedWhole(sqlite3_stmt* s, int column, sqlite3_int64& out) {
+  switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER:
+      out = sqlite3_column_int64(s, column);
+      return true;
+    case SQLITE_FLOAT: {
+      double d = sqlite3_column_double(s, column);
+      if (!(std::fabs(d) < 9.0e15) || d != std::floor(d)) return false;
+      out = static_cast<sqlite3_int64>(d);
+      return true;
+    }
+    case SQLITE_TEXT: {
+      std::string text = columnText(s, column);
+      char* end = nullptr;
+      errno = 0;
+      long long v = std::strtoll(text.c_str(), &end, 10);
+      if (text.empty() || errno != 0 || *end != '\0') return false;
+      out = v;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// A number stored in any form (a REAL, an INTEGER, or a TEXT under a text affinity).
+bool storedNumber(sqlite3_stmt* s, int column, double& out) {
+  switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+      out = sqlite3_column_double(s, column);
+      return true;
+    case SQLITE_TEXT: {
+      std::string text = columnText(s, column);
+      char* end = nullptr;
+      out = std::strtod(text.c_str(), &end);
+      return !text.empty() && *end == '\0';
+    }
+    default:
+      return false;
+  }
+}
+
+// Converts one stored row; false when its kind and value do not fit together. Kinds are read
+// in any letter case.
 bool decodeRow(sqlite3_stmt* s, PrefValue& out) {
   std::string kind = columnText(s, 1);
   int type = sqlite3_column_type(s, 2);
-  if (kind == "int" && type == SQLITE_INTEGER) {
-    sqlite3_int64 v = sqlite3_column_int64(s, 2);
+  if (sameType(kind, "int")) {
+    sqlite3_int64 v = 0;
+    if (!storedWhole(s, 2, v)) return false;
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
     out = static_cast<int>(v);
     return true;
   }
-  if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-    double v = sqlite3_column_double(s, 2);
+  if (sameType(kind, "float")) {
+    if (type == SQLITE_NULL) {  // SQLite stores a NaN as NULL
+      out = std::numeric_limits<float>::quiet_NaN();
+      return true;
+    }
+    double v = 0;
+    if (!storedNumber(s, 2, v)) return false;
     if (std::isfinite(v) && std::fabs(v) > FLT_MAX) return false;
     out = static_cast<float>(v);
     return true;
   }
-  if (kind == "float" && type == SQLITE_NULL) {  // SQLite stores a NaN as NULL
-    out = std::numeric_limits<float>::quiet_NaN();
-    return true;
-  }
-  if (kind == "string" && type == SQLITE_TEXT) {
+  if (sameType(kind, "string") && type != SQLITE_NULL && type != SQLITE_BLOB) {
     out = columnText(s, 2);
     return true;
   }
@@ -206,8 +258,10 @@ Opened openAndLoad(const fs::path& file) {
       return result;
     }
   }
-  if (!tableLayoutIsOurs(db, f)) {
-    if (f.outcome == Outcome::kOk) f = {Outcome::kUnreadable, "the prefs table has another layout"};
+  if (!tableHasOurColumns(db, f)) {
+    if (f.outcome == Outcome::kOk) {
+      f = {Outcome::kUnreadable, "the prefs table has no key, kind and value columns"};
+    }
     return result;
   }
   f = exec(db, "PRAGMA synchronous=FULL");
@@ -294,7 +348,14 @@ struct SqlitePrefStore::Impl {
       return sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()),
                                SQLITE_TRANSIENT);
     };
-    sqlite3_stmt* s = value ? upsert.get() : remove.get();
+    if (int rc = bindText(remove.get(), 1, key); rc != SQLITE_OK) {
+      error = sqlite3_errmsg(db.get());
+      sqlite3_clear_bindings(remove.get());
+      return false;
+    }
+    if (!run(remove.get(), error)) return false;
+    if (!value) return true;
+    sqlite3_stmt* s = upsert.get();
     int rc = bindText(s, 1, key);
     if (value) {
       if (const int* i = std::get_if<int>(value)) {
@@ -327,6 +388,23 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir, 
     return nullptr;
   }
   fs::path file = dataDir / kFileName;
+  // A file this call creates and cannot finish (a full disk) is removed again, so a failure
+  // leaves the directory as it found it.
+  auto existing = [&] {
+    std::vector<fs::path> found;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+      fs::path p = file.string() + suffix;
+      if (fs::exists(p, ec)) found.push_back(p);
+    }
+    return found;
+  };
+  auto removeCreated = [&](const std::vector<fs::path>& before) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+      fs::path p = file.string() + suffix;
+      if (std::find(before.begin(), before.end(), p) == before.end()) fs::remove(p, ec);
+    }
+  };
+  const std::vector<fs::path> before = existing();
 
   Opened opened = openAndLoad(file);
   if (opened.failure.outcome == Outcome::kUnreadable) {
@@ -338,13 +416,33 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir, 
              "); it was left untouched and progress cannot be saved");
       return nullptr;
     }
-    report("prefs: " + file.string() + " cannot be read (" + opened.failure.why +
-           "); it was kept as " + kept.string() + " and a fresh store is used");
+    const std::string unreadable = opened.failure.why;
     opened = openAndLoad(file);
+    if (opened.failure.outcome != Outcome::kOk) {
+      // No fresh store can be made: the unreadable file goes back where it was.
+      opened.db.reset();
+      removeCreated({});
+      std::error_code back = moveNoReplace(kept, file);
+      for (const char* suffix : kCompanions) {
+        if (!back && fs::exists(kept.string() + suffix, ec))
+          back = moveNoReplace(kept.string() + suffix, file.string() + suffix);
+      }
+      report("prefs: " + file.string() + " cannot be read (" + unreadable +
+             ") and no fresh store can be made beside it (" + opened.failure.why + "); " +
+             (back ? "it stays kept as " + kept.string() + " (" + back.message() + ")"
+                   : std::string("it was left untouched")) +
+             " and progress cannot be saved");
+      return nullptr;
+    }
+    report("prefs: " + file.string() + " cannot be read (" + unreadable + "); it was kept as " +
+           kept.string() + " and a fresh store is used");
   }
   if (opened.failure.outcome != Outcome::kOk) {
+    opened.db.reset();
+    removeCreated(before);
     report("prefs: cannot open " + file.string() + ": " + opened.failure.why +
-           "; it was left untouched and progress cannot be saved");
+           (before.empty() ? "; nothing was left behind" : "; it was left untouched") +
+           " and progress cannot be saved");
     return nullptr;
   }
   for (const std::string& row : opened.skipped) {
@@ -363,7 +461,9 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir, 
       {&impl->begin, "BEGIN IMMEDIATE"},
       {&impl->commit, "COMMIT"},
       {&impl->rollback, "ROLLBACK"},
-      {&impl->upsert, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)"},
+      // Remove, then insert: a table without a unique key (an older or hand-made layout) must
+      // not collect a second row for the key.
+      {&impl->upsert, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)"},
       {&impl->remove, "DELETE FROM prefs WHERE key = ?1"},
   };
   for (auto& [stmt, sql] : statements) {
@@ -402,6 +502,15 @@ bool SqlitePrefStore::persist(std::string_view key) {
   }
   ok = ok && impl.run(impl.commit.get(), error);
   if (ok) {
+    // The log file's record of what reached the disk: a crash test checks every such line.
+    for (const std::string& saved : impl.unsaved) {
+      const PrefValue* value = cached(saved);
+      std::string text = "absent";
+      if (value) {
+        text = std::visit([](const auto& v) { return jsonText(nlohmann::json(v)); }, *value);
+      }
+      log::toFileOnly("prefs: saved " + jsonText(saved) + " = " + text);
+    }
     impl.unsaved.clear();
     syncSavedData();
     return true;

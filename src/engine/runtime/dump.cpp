@@ -1,8 +1,7 @@
 #include "engine/runtime/dump.h"
 
-#include <fstream>
-
 #include "engine/core/log.h"
+#include "engine/core/output_file.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
@@ -88,13 +87,16 @@ Json dumpWorld(Engine& engine) {
 }
 
 bool writeDump(Engine& engine, const std::filesystem::path& file, std::string& error) {
-  std::ofstream out(file);
-  if (!out) {
-    error = "cannot write the dump to " + file.string();
-    return false;
+  OutputFile out;
+  if (out.open(file, false)) {
+    // Texts from outside (saved keys, log lines naming them) may hold bytes that are not UTF-8;
+    // they are written replaced rather than ending the run.
+    out.write(dumpWorld(engine).dump(1, ' ', false, Json::error_handler_t::replace));
+    out.write("\n");
   }
-  out << dumpWorld(engine).dump(1) << '\n';
-  return static_cast<bool>(out);
+  if (out.close()) return true;
+  error = "the dump is incomplete: " + out.error();
+  return false;
 }
 
 }  // namespace wf

@@ -1,6 +1,7 @@
 #include "engine/runtime/engine.h"
 
 #include <array>
+#include <cstdio>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -51,7 +52,7 @@ bool Engine::start(std::string& error) {
         SqlitePrefStore::open(options_.dataDir, [](const std::string& line) { log::error(line); });
     if (!store) {
       error = "the saved progress in " + options_.dataDir.string() +
-              " cannot be opened (see the lines above); nothing was changed";
+              " cannot be opened (see the lines above for what was done)";
       return false;
     }
     prefs_ = std::move(store);
@@ -70,19 +71,19 @@ bool Engine::start(std::string& error) {
     }
   }
   if (!options_.profileFile.empty()) {
-    profile_.open(options_.profileFile);
-    if (!profile_) {
-      error = "cannot write the profile to " + options_.profileFile.string();
+    if (!profile_.open(options_.profileFile, false)) {
+      error = "cannot write the profile: " + profile_.error();
       return false;
     }
-    profile_ << "frame,input_us,physics_us,start_us,update_us,routines_us,animation_us,late_us,"
-                "render_us,ui_draw_us,swap_us,destroy_us,total_us";
+    std::string header =
+        "frame,input_us,physics_us,start_us,update_us,routines_us,animation_us,late_us,"
+        "render_us,ui_draw_us,swap_us,destroy_us,total_us";
     std::vector<std::string> extra;
     for (EngineSystem* s : systems_)
       s->profileColumns(extra);
     for (const std::string& name : extra)
-      profile_ << ',' << name;
-    profile_ << '\n';
+      header += ',' + name;
+    profile_.write(header + '\n');
   }
   world_.setSceneProvider(content_.get());
   if (!world_.loadSceneNow(0)) {
@@ -149,19 +150,36 @@ void Engine::runFrame(float realDelta) {
   }
   phase[10] = microsSince(mark);
   phase[11] = std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
-  if (profile_.is_open()) writeProfileRow(phase);
+  if (profile_.isOpen()) writeProfileRow(phase);
 }
 
 void Engine::writeProfileRow(const std::array<double, 12>& phases) {
-  profile_ << world_.clock().frameCount;
-  for (double p : phases)
-    profile_ << ',' << static_cast<long long>(p + 0.5);
+  std::string row = std::to_string(world_.clock().frameCount);
+  for (double p : phases) {
+    row += ',';
+    row += std::to_string(static_cast<long long>(p + 0.5));
+  }
   profileExtra_.clear();
   for (EngineSystem* s : systems_)
     s->profileValues(profileExtra_);
-  for (long long v : profileExtra_)
-    profile_ << ',' << v;
-  profile_ << '\n';
+  for (long long v : profileExtra_) {
+    row += ',';
+    row += std::to_string(v);
+  }
+  row += '\n';
+  if (!profile_.write(row) && !profileReported_) {
+    profileReported_ = true;
+    std::fprintf(stderr, "wildfront: %s; the profile stops here\n", profile_.error().c_str());
+  }
+}
+
+bool Engine::finishProfile() {
+  if (!profile_.isOpen()) return !profile_.failed();
+  if (!profile_.close() && !profileReported_) {
+    profileReported_ = true;
+    std::fprintf(stderr, "wildfront: %s; the profile is incomplete\n", profile_.error().c_str());
+  }
+  return !profile_.failed();
 }
 
 void Engine::requestQuit(int exitCode) {

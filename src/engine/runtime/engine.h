@@ -5,7 +5,6 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/engine_system.h"
+#include "engine/core/output_file.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/prefs/pref_store.h"
@@ -62,6 +62,8 @@ class Engine {
   void requestQuit(int exitCode = 0);
   bool quitRequested() const { return quit_; }
   int exitCode() const { return exitCode_; }
+  // Writes out the rest of the profile; false (reported once on stderr) when any of it was lost.
+  bool finishProfile();
 
  private:
   void writeProfileRow(const std::array<double, 12>& phases);
@@ -74,7 +76,8 @@ class Engine {
   std::unique_ptr<PrefStore> prefs_;
   std::vector<EngineSystem*> systems_;
   std::vector<std::unique_ptr<EngineSystem>> owned_;
-  std::ofstream profile_;
+  OutputFile profile_;
+  bool profileReported_ = false;
   std::vector<long long> profileExtra_;
   std::uint64_t seenSceneLoads_ = 0;
   bool quit_ = false;

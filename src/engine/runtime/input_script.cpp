@@ -1,11 +1,18 @@
 #include "engine/runtime/input_script.h"
 
-#include <cmath>
-#include <fstream>
-#include <sstream>
+#include <SDL.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string_view>
+
+#include "engine/content/json_file.h"
 #include "engine/core/event_list.h"
 #include "engine/core/log.h"
+#include "engine/input/desktop_bindings.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/widgets.h"
 
@@ -13,25 +20,41 @@ namespace wf {
 namespace {
 constexpr const char* kScriptSource = "script";
 
+const char* kindForm(ArgKind kind) {
+  switch (kind) {
+    case ArgKind::Int:
+      return "a whole number";
+    case ArgKind::Float:
+      return "a number";
+    case ArgKind::Bool:
+      return "true or false";
+    case ArgKind::String:
+      return "a text";
+    case ArgKind::Object:
+      return "{\"object\": path}";
+    case ArgKind::None:
+      break;
+  }
+  return "nothing";
+}
+
 std::string eventName(std::size_t i) {
   return "input event " + std::to_string(i);
+}
+
+std::string takesText(const OpInfo& op, const std::string& component) {
+  return component + "." + op.name + " takes " +
+         (op.arg == ArgKind::None
+              ? std::string("no argument")
+              : std::string(argKindName(op.arg)) + " (" + kindForm(op.arg) + ")");
 }
 
 }  // namespace
 
 bool InputScript::load(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = "cannot read the input script " + file.string();
-    return false;
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
   Json doc;
-  try {
-    doc = Json::parse(buffer.str());
-  } catch (const Json::exception& e) {
-    error = file.string() + ": not valid JSON (" + e.what() + ")";
+  if (!readJsonFile(file, doc, error)) {
+    error = "the input script " + file.string() + ": " + error;
     return false;
   }
   if (!parse(doc, error)) {
@@ -41,12 +64,47 @@ bool InputScript::load(const std::filesystem::path& file, std::string& error) {
   return true;
 }
 
+namespace {
+
+// The keys each kind of event may carry besides "at" or "frame".
+const std::map<std::string_view, std::set<std::string_view>>& keysOfKind() {
+  static const std::map<std::string_view, std::set<std::string_view>> keys = {
+      {"tap", {}}, {"hold", {"for"}}, {"axis", {"value", "for"}},
+      {"key", {}}, {"invoke", {}},    {"focus", {}},
+  };
+  return keys;
+}
+
+// Key names as the window reports them: the keyboard's names, and the mouse and controller
+// inputs the desktop bindings know.
+bool isKeyName(const std::string& name) {
+  if (name.empty()) return false;
+  for (const DesktopBinding& b : desktopBindings()) {
+    if (b.input == name) return true;
+  }
+  for (const DesktopAxisBinding& b : desktopAxisBindings()) {
+    if (b.input == name) return true;
+  }
+  static const std::set<std::string_view> renamed = {"Backslash", "[", "]", "Return"};
+  return renamed.count(name) || SDL_GetScancodeFromName(name.c_str()) != SDL_SCANCODE_UNKNOWN;
+}
+
+}  // namespace
+
 bool InputScript::parse(const Json& doc, std::string& error) {
+  events_.clear();
   if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array()) {
     error = "expected {\"events\": [...]}";
     return false;
   }
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    if (it.key() != "events" && it.key() != "comment") {
+      error = "unknown key \"" + it.key() + "\" (a script is {\"events\": [...]})";
+      return false;
+    }
+  }
   const Json& list = doc["events"];
+  events_.reserve(list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
     const Json& j = list[i];
     auto fail = [&](const std::string& why) {
@@ -65,60 +123,107 @@ bool InputScript::parse(const Json& doc, std::string& error) {
       }
       e.at = j["at"].get<double>();
     } else {
-      if (!j["frame"].is_number_unsigned()) return fail("\"frame\" must be a whole number >= 0");
+      const Json& frame = j["frame"];
+      if (!frame.is_number_unsigned() &&
+          !(frame.is_number_integer() && frame.get<std::int64_t>() >= 0)) {
+        return fail("\"frame\" must be a whole number >= 0");
+      }
       e.byFrame = true;
       e.frame = j["frame"].get<std::uint64_t>();
+    }
+    std::string action;
+    int actions = 0;
+    for (const auto& kindKeys : keysOfKind()) {
+      if (!j.contains(kindKeys.first)) continue;
+      ++actions;
+      action = kindKeys.first;
+    }
+    if (actions != 1) {
+      return fail(
+          "give exactly one of \"tap\", \"hold\", \"axis\", \"key\", \"invoke\", \"focus\"");
+    }
+    // A misspelt key would silently change the event ("fro" for "for" turns a hold into a tap).
+    const std::set<std::string_view>& extra = keysOfKind().at(action);
+    for (auto k = j.begin(); k != j.end(); ++k) {
+      const std::string& key = k.key();
+      if (key == action || key == "at" || key == "frame" || key == "comment" || extra.count(key))
+        continue;
+      return fail("unknown key \"" + key + "\" in a \"" + action + "\" event");
     }
     auto duration = [&](double& out) {
       if (!j.contains("for")) {
         out = 0;
         return true;
       }
-      if (!j["for"].is_number() || j["for"].get<double>() < 0) return false;
+      if (!j["for"].is_number() || !std::isfinite(j["for"].get<double>()) ||
+          j["for"].get<double>() < 0)
+        return false;
       out = j["for"].get<double>();
       return true;
     };
-    int actions = 0;
-    for (const char* k : {"tap", "hold", "axis", "key", "invoke", "focus"})
-      actions += j.contains(k);
-    if (actions != 1) {
-      return fail(
-          "give exactly one of \"tap\", \"hold\", \"axis\", \"key\", \"invoke\", \"focus\"");
-    }
-    if (j.contains("tap")) {
+    if (action == "tap") {
       if (!j["tap"].is_string()) return fail("\"tap\" names an object");
       e.kind = Kind::Tap;
       e.name = j["tap"].get<std::string>();
-    } else if (j.contains("hold")) {
+    } else if (action == "hold") {
       if (!j["hold"].is_string()) return fail("\"hold\" names a control button");
       e.kind = Kind::Hold;
       e.name = j["hold"].get<std::string>();
       if (!duration(e.duration)) return fail("\"for\" must be seconds >= 0");
-    } else if (j.contains("axis")) {
+    } else if (action == "axis") {
       if (!j["axis"].is_string()) return fail("\"axis\" names a control axis");
       if (!j.contains("value") || !j["value"].is_number())
         return fail("\"axis\" needs a \"value\"");
       e.kind = Kind::Axis;
       e.name = j["axis"].get<std::string>();
-      e.value = j["value"].get<float>();
-      if (!std::isfinite(e.value)) return fail("\"value\" must be finite");
+      const double value = j["value"].get<double>();
+      if (!(std::fabs(value) <= FLT_MAX)) return fail("\"value\" must be a finite float");
+      e.value = static_cast<float>(value);
       if (!duration(e.duration)) return fail("\"for\" must be seconds >= 0");
-    } else if (j.contains("key")) {
+    } else if (action == "key") {
       if (!j["key"].is_string()) return fail("\"key\" names a key");
       e.kind = Kind::Key;
       e.name = j["key"].get<std::string>();
-    } else if (j.contains("invoke")) {
+      if (!isKeyName(e.name)) return fail("unknown key name \"" + e.name + "\"");
+    } else if (action == "invoke") {
       const Json& inv = j["invoke"];
       if (!inv.is_object() || !inv.contains("object") || !inv["object"].is_string() ||
           !inv.contains("component") || !inv["component"].is_string() || !inv.contains("op") ||
           !inv["op"].is_string()) {
         return fail("\"invoke\" needs \"object\", \"component\" and \"op\"");
       }
+      for (auto k = inv.begin(); k != inv.end(); ++k) {
+        if (k.key() != "object" && k.key() != "component" && k.key() != "op" && k.key() != "arg") {
+          return fail("unknown key \"" + k.key() + "\" in \"invoke\"");
+        }
+      }
       e.kind = Kind::Invoke;
       e.object = inv["object"].get<std::string>();
       e.component = inv["component"].get<std::string>();
       e.op = inv["op"].get<std::string>();
       e.arg = inv.contains("arg") ? inv["arg"] : Json(nullptr);
+      // The argument's form is checked now; only an object it names waits for its frame.
+      const bool objectRef = e.arg.is_object() && e.arg.size() == 1 && e.arg.contains("object") &&
+                             e.arg["object"].is_string();
+      if (!objectRef) {
+        Value ignored;
+        std::string why;
+        auto noObjects = [](std::string_view) { return ObjectHandle(); };
+        if (!parseValue(e.arg, ignored, noObjects, why))
+          return fail(e.component + "." + e.op + ": " + why);
+      }
+      // A class the game knows is checked now; one it does not is reported when its frame comes.
+      if (const ClassInfo* info = ClassRegistry::global().find(e.component)) {
+        const OpInfo* op = info->findOp(e.op);
+        if (op) {
+          Value given = objectRef ? Value(ObjectHandle()) : Value();
+          std::string why;
+          if (!objectRef)
+            parseValue(
+                e.arg, given, [](std::string_view) { return ObjectHandle(); }, why);
+          if (!argIsExactly(op->arg, given)) return fail(takesText(*op, e.component));
+        }
+      }
     } else {
       if (!j["focus"].is_boolean()) return fail("\"focus\" is true or false");
       e.kind = Kind::Focus;
@@ -126,14 +231,21 @@ bool InputScript::parse(const Json& doc, std::string& error) {
     }
     events_.push_back(std::move(e));
   }
+  byFrame_.clear();
+  byTime_.clear();
+  for (const Event& e : events_)
+    (e.byFrame ? byFrame_ : byTime_).push_back(e.index);
+  std::stable_sort(byFrame_.begin(), byFrame_.end(), [&](std::size_t a, std::size_t b) {
+    return events_[a].frame < events_[b].frame;
+  });
+  std::stable_sort(byTime_.begin(), byTime_.end(),
+                   [&](std::size_t a, std::size_t b) { return events_[a].at < events_[b].at; });
+  nextByFrame_ = nextByTime_ = 0;
   return true;
 }
 
 bool InputScript::finished() const {
-  for (const auto& e : events_) {
-    if (!e.fired) return false;
-  }
-  return active_.empty();
+  return nextByFrame_ == byFrame_.size() && nextByTime_ == byTime_.size() && active_.empty();
 }
 
 bool InputScript::apply(Engine& engine) {
@@ -157,13 +269,16 @@ bool InputScript::apply(Engine& engine) {
     }
     return true;
   });
+  due_.clear();
+  while (nextByFrame_ < byFrame_.size() && t.frameCount >= events_[byFrame_[nextByFrame_]].frame)
+    due_.push_back(byFrame_[nextByFrame_++]);
+  while (nextByTime_ < byTime_.size() && now + 1e-9 >= events_[byTime_[nextByTime_]].at)
+    due_.push_back(byTime_[nextByTime_++]);
+  // Events due together fire in the order the script lists them.
+  std::sort(due_.begin(), due_.end());
   bool ok = true;
-  for (Event& e : events_) {
-    if (e.fired) continue;
-    bool due = e.byFrame ? t.frameCount >= e.frame : now + 1e-9 >= e.at;
-    if (!due) continue;
-    e.fired = true;
-    if (!fire(engine, e, now)) ok = false;
+  for (std::size_t index : due_) {
+    if (!fire(engine, events_[index], now)) ok = false;
   }
   return ok;
 }
@@ -233,10 +348,8 @@ bool InputScript::fire(Engine& engine, Event& e, double now) {
         SceneObject* o = world.findPath(path);
         return o ? o->handle() : ObjectHandle();
       };
-      if (!parseValue(e.arg, arg, byPath, why)) return fail(why);
-      if (op->arg != ArgKind::None && !argFits(op->arg, arg)) {
-        return fail(e.component + "." + e.op + " takes " + argKindName(op->arg));
-      }
+      if (!parseValue(e.arg, arg, byPath, why)) return fail(e.component + "." + e.op + ": " + why);
+      if (!argIsExactly(op->arg, arg)) return fail(takesText(*op, e.component));
       op->call(*c, arg);
       return true;
     }

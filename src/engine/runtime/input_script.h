@@ -16,9 +16,11 @@ class Engine;
 
 class InputScript {
  public:
-  // False with a message naming the event when the file is malformed.
+  // False with a message naming the event (and the key) when the file is malformed; the file is
+  // read within the size and nesting limits of content files.
   bool load(const std::filesystem::path& file, std::string& error);
   bool parse(const Json& doc, std::string& error);
+  std::size_t eventCount() const { return events_.size(); }
 
   // Feeds the input sources and pointer queue for this frame; false (and logged) when an event
   // names something that does not exist, which ends a scripted run.
@@ -39,7 +41,6 @@ class InputScript {
     bool flag = false;
     std::string object, component, op;
     Json arg;
-    bool fired = false;
   };
   struct Active {
     std::string control;
@@ -53,6 +54,11 @@ class InputScript {
   bool fire(Engine& engine, Event& e, double now);
 
   std::vector<Event> events_;
+  // Event indexes by due frame and by due time (script order among equals): each frame looks
+  // only at the fronts, so a long script costs no more per frame than a short one.
+  std::vector<std::size_t> byFrame_, byTime_;
+  std::size_t nextByFrame_ = 0, nextByTime_ = 0;
+  std::vector<std::size_t> due_;  // this frame's events, reused
   std::vector<Active> active_;
 };
 

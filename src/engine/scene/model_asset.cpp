@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "engine/content/file_cache.h"
+#include "engine/content/json_file.h"
 #include "engine/core/affine.h"
 
 namespace wf {
@@ -799,10 +800,29 @@ int ModelData::primarySkin() const {
   return -1;
 }
 
+namespace {
+// The model and the buffers it names are read within a limit, regular files only: a buffer URI
+// that names a folder (or a device) made the default reader allocate without bound.
+constexpr std::size_t kMaxModelFileBytes = 256u << 20;
+bool readModelFile(std::vector<unsigned char>* out, std::string* err, const std::string& path,
+                   void*) {
+  std::string bytes, why = "the path holds a NUL byte";
+  if (path.find('\0') != std::string::npos ||
+      !readFileLimited(path, kMaxModelFileBytes, bytes, why)) {
+    if (err) *err += path + ": " + why + "\n";
+    return false;
+  }
+  out->assign(bytes.begin(), bytes.end());
+  return true;
+}
+}  // namespace
+
 bool loadModel(const std::filesystem::path& file, ModelData& out, std::string& error) {
   out = {};
   tinygltf::TinyGLTF loader;
   loader.SetImageLoader(decodeDataUriImage, nullptr);
+  loader.SetFsCallbacks({&tinygltf::FileExists, &tinygltf::ExpandFilePath, &readModelFile,
+                         &tinygltf::WriteWholeFile, nullptr});
   tinygltf::Model model;
   std::string err, warn;
   bool binary = file.extension() == ".glb";
