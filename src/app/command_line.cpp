@@ -25,8 +25,17 @@ bool parseNumber(const std::string& text, bool whole, std::uint64_t& wholeOut, d
     auto [end, ec] = std::from_chars(first, last, wholeOut);
     return ec == std::errc() && end == last;
   }
+#ifdef __EMSCRIPTEN__
+  // The web toolchain's C++ library reads only whole numbers with from_chars; strtod reads the
+  // same decimal forms once hexadecimal is ruled out (the page runs in the "C" locale).
+  if (text.find_first_of("xXpP") != std::string::npos) return false;
+  char* end = nullptr;
+  realOut = std::strtod(first, &end);
+  return end == last && std::isfinite(realOut);
+#else
   auto [end, ec] = std::from_chars(first, last, realOut, std::chars_format::general);
   return ec == std::errc() && end == last && std::isfinite(realOut);
+#endif
 }
 bool parseWhole(const std::string& text, std::uint64_t& out) {
   double ignored = 0;

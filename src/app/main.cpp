@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "app/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/window_system.h"
@@ -127,41 +128,49 @@ int main(int argc, char** argv) {
   }
   if (!engine.start(error)) return fail(error, 1);
 
+  auto finish = [&]() -> int {
+    engine.world().broadcastQuit();
+    if (window && !cl.screenshotFile.empty() &&
+        !window->writeScreenshot(cl.screenshotFile.string(), error)) {
+      return fail(error);
+    }
+    // Output that could not be written (a full disk) fails the run, reported once each.
+    bool outputLost = !engine.finishProfile();
+    if (!cl.dumpFile.empty() && !wf::writeDump(engine, cl.dumpFile, error)) {
+      std::cerr << "wildfront: " << error << '\n';
+      outputLost = true;
+    }
+    outputLost = outputLost || wf::log::fileFailed();
+    if (engine.exitCode() != 0) {
+      return fail("the run ended with errors (see above)", engine.exitCode());
+    }
+    if (outputLost) return fail("the run's output was not all written (see above)");
+    return 0;
+  };
+
   if (cl.headless) {
     const float frameDuration = 1.0f / cl.fps;
     for (std::uint64_t n = 0; !cl.frames || n < *cl.frames; ++n) {
       engine.runFrame(frameDuration);
       if (engine.quitRequested()) break;
     }
-  } else {
-    // Real frame time; the engine caps a long frame.
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    for (std::uint64_t n = 0; !cl.frames || n < *cl.frames; ++n) {
-      auto now = Clock::now();
-      float dt = std::chrono::duration<float>(now - last).count();
-      last = now;
-      // With --fps the window steps at a fixed rate, so scripted window runs repeat exactly.
-      if (cl.fpsGiven) dt = 1.0f / cl.fps;
-      engine.runFrame(n == 0 ? 1.0f / cl.fps : dt);
-      if (engine.quitRequested() || window->windowClosed()) break;
-    }
+    return finish();
   }
-  engine.world().broadcastQuit();
-  if (window && !cl.screenshotFile.empty() &&
-      !window->writeScreenshot(cl.screenshotFile.string(), error)) {
-    return fail(error);
-  }
-  // Output that could not be written (a full disk) fails the run, reported once each.
-  bool outputLost = !engine.finishProfile();
-  if (!cl.dumpFile.empty() && !wf::writeDump(engine, cl.dumpFile, error)) {
-    std::cerr << "wildfront: " << error << '\n';
-    outputLost = true;
-  }
-  outputLost = outputLost || wf::log::fileFailed();
-  if (engine.exitCode() != 0) {
-    return fail("the run ended with errors (see above)", engine.exitCode());
-  }
-  if (outputLost) return fail("the run's output was not all written (see above)");
-  return 0;
+  // Real frame time; the engine caps a long frame.
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  std::uint64_t n = 0;
+  return wf::runFrameLoop(
+      [&] {
+        if (cl.frames && n >= *cl.frames) return false;
+        auto now = Clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        // With --fps the window steps at a fixed rate, so scripted window runs repeat exactly.
+        if (cl.fpsGiven) dt = 1.0f / cl.fps;
+        engine.runFrame(n == 0 ? 1.0f / cl.fps : dt);
+        ++n;
+        return !engine.quitRequested() && !window->windowClosed();
+      },
+      finish);
 }

@@ -3,7 +3,12 @@
 // without a device, and OpenAL's own distance model and Doppler shift stay off.
 #include <AL/al.h>
 #include <AL/alc.h>
+// The device clock extension is OpenAL Soft's; the browser's OpenAL has neither it nor its header,
+// and the mixer then keeps time by the frames as it does when the extension is missing.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define WF_AL_DEVICE_CLOCK 1
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,10 +40,12 @@ class OpenAlRenderer final : public VoiceRenderer {
       : device_(std::move(device)), context_(std::move(context)) {
     alDistanceModel(AL_NONE);
     alDopplerFactor(0.0f);
+#ifdef WF_AL_DEVICE_CLOCK
     if (alcIsExtensionPresent(device_.get(), "ALC_SOFT_device_clock")) {
       getClock_ = reinterpret_cast<LPALCGETINTEGER64VSOFT>(
           alcGetProcAddress(device_.get(), "alcGetInteger64vSOFT"));
     }
+#endif
   }
 
   ~OpenAlRenderer() override {
@@ -51,8 +58,12 @@ class OpenAlRenderer final : public VoiceRenderer {
     }
   }
 
-  bool hasDevice() const override { return true; }
-  const char* name() const override { return "openal"; }
+  bool hasDevice() const override {
+    return true;
+  }
+  const char* name() const override {
+    return "openal";
+  }
 
   void addClip(std::uint32_t slot, const ClipData& clip) override {
     if (slot >= buffers_.size()) buffers_.resize(slot + 1, 0);
@@ -124,10 +135,14 @@ class OpenAlRenderer final : public VoiceRenderer {
   }
 
   std::optional<double> clockSeconds() override {
+#ifdef WF_AL_DEVICE_CLOCK
     if (!getClock_) return std::nullopt;
     ALCint64SOFT ns = 0;
     getClock_(device_.get(), ALC_DEVICE_CLOCK_SOFT, 1, &ns);
     return static_cast<double>(ns) * 1e-9;
+#else
+    return std::nullopt;
+#endif
   }
 
   void beginFrame() override {
@@ -189,7 +204,9 @@ class OpenAlRenderer final : public VoiceRenderer {
 
   std::unique_ptr<ALCdevice, DeviceCloser> device_;
   std::unique_ptr<ALCcontext, ContextDestroyer> context_;
+#ifdef WF_AL_DEVICE_CLOCK
   LPALCGETINTEGER64VSOFT getClock_ = nullptr;
+#endif
   std::vector<ALuint> buffers_;  // by clip slot; 0 = none
   std::vector<Voice> voices_;
 };

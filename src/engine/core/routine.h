@@ -8,11 +8,12 @@
 //   }
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <utility>
+
+#include "engine/core/coroutine_support.h"
 
 namespace wf {
 
@@ -30,7 +31,7 @@ class [[nodiscard]] Routine {
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      RoutineTransfer await_suspend(std::coroutine_handle<promise_type> h) noexcept;
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
@@ -57,7 +58,7 @@ class [[nodiscard]] Routine {
 
   // Awaiting a routine runs it inside the current one until it ends.
   bool await_ready() const noexcept { return !handle_ || handle_.done(); }
-  std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent) noexcept;
+  RoutineTransfer await_suspend(std::coroutine_handle<promise_type> parent) noexcept;
   void await_resume() const noexcept {}
 
   HandleType release() { return std::exchange(handle_, {}); }

@@ -12,25 +12,32 @@ namespace {
 constexpr double kWaitTolerance = 1e-9;
 }  // namespace
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+RoutineTransfer Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
   auto& promise = h.promise();
   if (promise.parent) {
     // Back to the routine that awaited this one; the parent's Routine value destroys this frame.
     if (promise.task) promise.task->top = promise.parent;
+#if WF_ROUTINE_SYMMETRIC_TRANSFER
     return promise.parent;
+#else
+    return;
+#endif
   }
   if (promise.task) promise.task->finished = true;
+#if WF_ROUTINE_SYMMETRIC_TRANSFER
   return std::noop_coroutine();
+#endif
 }
 
-std::coroutine_handle<> Routine::await_suspend(
-    std::coroutine_handle<promise_type> parent) noexcept {
+RoutineTransfer Routine::await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
   auto& child = handle_.promise();
   child.parent = parent;
   child.task = parent.promise().task;
   if (child.task) child.task->top = handle_;
+#if WF_ROUTINE_SYMMETRIC_TRANSFER
   return handle_;
+#endif
 }
 
 void WaitRequest::await_suspend(Routine::HandleType h) const noexcept {
@@ -68,7 +75,16 @@ bool RoutineScheduler::run(RoutineTask& task) {
   task.wait = WaitKind::None;
   ++busy_;
   task.executing = true;
+#if WF_ROUTINE_SYMMETRIC_TRANSFER
   task.top.resume();
+#else
+  // Each frame that enters or ends a nested routine comes back here and names the next one.
+  for (;;) {
+    auto resumed = task.top;
+    resumed.resume();
+    if (task.finished || task.stopped || task.wait != WaitKind::None || task.top == resumed) break;
+  }
+#endif
   task.executing = false;
   --busy_;
   // The task may be released by finish(): read what it did first.

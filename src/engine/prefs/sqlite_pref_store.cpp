@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/prefs/saved_data_sync.h"
 
 namespace wf {
 
@@ -511,6 +512,7 @@ bool SqlitePrefStore::persist(std::string_view key) {
       log::toFileOnly("prefs: saved " + jsonText(saved) + " = " + text);
     }
     impl.unsaved.clear();
+    syncSavedData();
     return true;
   }
   if (!sqlite3_get_autocommit(impl.db.get())) {

@@ -273,8 +273,8 @@ struct Renderer::Impl {
 
 bool Renderer::Impl::build(std::string& error) {
   auto program = [&](ShaderProgram p) -> GLuint {
-    std::string vs = shaderSource(p, ShaderStage::Vertex, ShaderTarget::Desktop33);
-    std::string fs = shaderSource(p, ShaderStage::Fragment, ShaderTarget::Desktop33);
+    std::string vs = shaderSource(p, ShaderStage::Vertex, kShaderTarget);
+    std::string fs = shaderSource(p, ShaderStage::Fragment, kShaderTarget);
     GLuint id = buildProgram(vs.c_str(), fs.c_str(), error);
     if (!id) error = "the " + std::string(shaderPrograms()[static_cast<int>(p)].name) + " " + error;
     return id;

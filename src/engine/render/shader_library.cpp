@@ -332,6 +332,10 @@ std::string prefix(ShaderTarget target) {
 
 }  // namespace
 
+std::string shaderPrefix(ShaderTarget target) {
+  return prefix(target);
+}
+
 const std::vector<ShaderProgramInfo>& shaderPrograms() {
   static const std::vector<ShaderProgramInfo> list = {
       {ShaderProgram::Mesh, "mesh"},       {ShaderProgram::SkinnedMesh, "skinned_mesh"},

@@ -32,6 +32,9 @@ struct ShaderProgramInfo {
 // Every program, in the order above.
 const std::vector<ShaderProgramInfo>& shaderPrograms();
 
+// The first lines of every source for a target: version and default precision.
+std::string shaderPrefix(ShaderTarget target);
+
 // The full source of one stage of a program for a target.
 std::string shaderSource(ShaderProgram program, ShaderStage stage, ShaderTarget target);
 

@@ -11,7 +11,7 @@
 namespace wf {
 namespace {
 
-const char* kUiVs = R"(#version 330 core
+const char* kUiVs = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -24,7 +24,7 @@ void main() {
   gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
-const char* kUiFs = R"(#version 330 core
+const char* kUiFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
@@ -54,7 +54,9 @@ UiRenderer::~UiRenderer() = default;
 
 std::unique_ptr<UiRenderer> UiRenderer::create(std::string& error) {
   auto impl = std::make_unique<Impl>();
-  impl->program = buildProgram(kUiVs, kUiFs, error);
+  const std::string vs = shaderPrefix(kShaderTarget) + kUiVs;
+  const std::string fs = shaderPrefix(kShaderTarget) + kUiFs;
+  impl->program = buildProgram(vs.c_str(), fs.c_str(), error);
   if (!impl->program) {
     error = "UI " + error;
     return nullptr;
