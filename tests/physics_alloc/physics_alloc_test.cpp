@@ -35,6 +35,13 @@ void* operator new[](std::size_t bytes) {
   if (void* p = counted(bytes)) return p;
   throw std::bad_alloc();
 }
+// The library's temporary buffers (stable_sort) ask for these; they must pair with our delete.
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  return counted(bytes);
+}
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
+  return counted(bytes);
+}
 void operator delete(void* p) noexcept {
   release(p);
 }

@@ -60,7 +60,9 @@ TEST(WindowStart, NoSoundDeviceIsOnePlainLine) {
     GTEST_SKIP() << "this machine has a sound card";
   TempDir data;
   Output out =
+      // The desktop's bus library keeps a buffer for the process's life; not ours to free.
       run("env -u PULSE_SERVER -u XDG_RUNTIME_DIR LIBGL_ALWAYS_SOFTWARE=1 "
+          "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 "
           "xvfb-run -a -s '-screen 0 1280x720x24' " +
           shellQuote(WF_GAME_EXE) + " --frames 5 --data-dir " + shellQuote(data.path().string()) +
           " --log " + shellQuote((data / "log.txt").string()));

@@ -104,7 +104,12 @@ TEST(DocsExamples, TheReadmesCommandsAndScriptRun) {
     if (line.find("xvfb-run") != std::string::npos && !hasXvfb()) continue;
     TempDir dir;
     dir.write("run.json", script.dump());
-    GameRun run = runLine(localised(line, dir), dir);
+    // A window run's desktop libraries keep buffers for the process's life; leaks of the game's
+    // own are found by the headless runs.
+    std::string command = localised(line, dir);
+    if (line.find("xvfb-run") != std::string::npos)
+      command = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " + command;
+    GameRun run = runLine(command, dir);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     if (line.find("run.json") != std::string::npos) {
       // The script opens the first mission and shoots its first enemy dead.

@@ -118,6 +118,13 @@ void* operator new(std::size_t bytes, std::align_val_t align) {
   if (void* p = countedAligned(bytes, align)) return p;
   throw std::bad_alloc();
 }
+// The library's temporary buffers (stable_sort) ask for these; they must pair with our delete.
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  return countedMalloc(bytes);
+}
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
+  return countedMalloc(bytes);
+}
 void* operator new[](std::size_t bytes, std::align_val_t align) {
   return operator new(bytes, align);
 }
