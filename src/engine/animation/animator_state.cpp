@@ -28,23 +28,6 @@ bool pastExitTime(const AnimStateDef& state, float exitTime, float before, float
   return std::floor(after - exitFraction) > std::floor(before - exitFraction);
 }
 
-// Critically damped approach (the usual closed-form spring): never overshoots the target.
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
-  smoothTime = std::max(0.0001f, smoothTime);
-  float omega = 2.0f / smoothTime;
-  float x = omega * dt;
-  float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-  float change = current - target;
-  float temp = (velocity + omega * change) * dt;
-  velocity = (velocity - omega * temp) * decay;
-  float out = target + (change + temp) * decay;
-  if ((target - current > 0.0f) == (out > target)) {
-    out = target;
-    velocity = 0;
-  }
-  return out;
-}
-
 }  // namespace
 
 AnimatorState::AnimatorState(std::shared_ptr<const AnimatorController> controller) {

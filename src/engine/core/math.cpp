@@ -1,5 +1,7 @@
 #include "engine/core/math.h"
 
+#include <algorithm>
+
 namespace wf {
 
 Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
@@ -52,6 +54,22 @@ Vec3 Quat::eulerAngles() const {
     ez = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z)) * kRadToDeg;
   }
   return {wrapDegrees(ex), wrapDegrees(ey), wrapDegrees(ez)};
+}
+
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
+  smoothTime = std::max(0.0001f, smoothTime);
+  float omega = 2.0f / smoothTime;
+  float x = omega * dt;
+  float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  float change = current - target;
+  float temp = (velocity + omega * change) * dt;
+  velocity = (velocity - omega * temp) * decay;
+  float out = target + (change + temp) * decay;
+  if ((target - current > 0.0f) == (out > target)) {
+    out = target;
+    velocity = 0;
+  }
+  return out;
 }
 
 Quat slerp(Quat a, Quat b, float t) {

@@ -119,6 +119,10 @@ constexpr float lerp(float a, float b, float t) {
   return a + (b - a) * t;
 }
 
+// Moves `current` toward `target` as a critically damped spring that never overshoots;
+// `velocity` carries the spring's state between calls.
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt);
+
 // Nearest whole number, halves to the even neighbour (24.5 -> 24, 25.5 -> 26).
 int roundHalfEven(double v);
 
