@@ -5,13 +5,16 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/render/render_quality.h"
+
 namespace wf {
 namespace fs = std::filesystem;
 
 const char* usageText() {
   return "usage: wildfront [--headless] [--fps N] [--frames N] [--data-dir DIR] [--content DIR]\n"
          "                 [--input FILE] [--seed N] [--dump FILE] [--screenshot FILE]\n"
-         "                 [--profile FILE] [--validate] [--log FILE] [--window WxH]\n";
+         "                 [--profile FILE] [--validate] [--log FILE] [--window WxH]\n"
+         "                 [--shadows off|low|high]\n";
 }
 
 namespace {
@@ -126,6 +129,14 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       }
       out.windowWidth = static_cast<int>(w);
       out.windowHeight = static_cast<int>(h);
+    } else if (a == "--shadows") {
+      if (!value(v)) return false;
+      ShadowQuality ignored;
+      if (!parseShadowQuality(v, ignored)) {
+        error = "--shadows expects off, low or high, got \"" + v + "\"";
+        return false;
+      }
+      out.shadows = v;
     } else {
       error = "unknown argument \"" + a + "\"";
       return false;

@@ -1,19 +1,68 @@
 #include "engine/render/shadow_map.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace wf {
 
-ShadowMap::~ShadowMap() {
+std::array<float, 4> cascadeSplits(int count, float nearDistance, float distance) {
+  std::array<float, 4> splits{};
+  count = std::clamp(count, 1, 4);
+  const float n = std::max(nearDistance, 0.5f);
+  const float blend = 0.75f;  // towards logarithmic
+  for (int i = 1; i <= count; ++i) {
+    float t = static_cast<float>(i) / static_cast<float>(count);
+    float logarithmic = n * std::pow(distance / n, t);
+    float even = n + (distance - n) * t;
+    splits[static_cast<std::size_t>(i - 1)] = blend * logarithmic + (1 - blend) * even;
+  }
+  splits[static_cast<std::size_t>(count - 1)] = distance;
+  return splits;
+}
+
+ShadowCascade fitCascade(Vec3 sunDir, Vec3 eye, Vec3 forward, float fovYDegrees, float aspect,
+                         float nearDistance, float farDistance, int tileSize) {
+  // The smallest sphere around the slice of the view between the two distances: its centre on
+  // the view's axis, as far as the slice's far corners allow.
+  const float corner = std::tan(fovYDegrees * kDegToRad * 0.5f) * std::sqrt(1 + aspect * aspect);
+  const float a = nearDistance, b = farDistance;
+  const float ra = a * corner, rb = b * corner;
+  float t = (b * b + rb * rb - a * a - ra * ra) / (2 * std::max(b - a, 1e-3f));
+  t = std::clamp(t, a, b);
+  float radius = std::sqrt((b - t) * (b - t) + rb * rb);
+  // Rounded up to a centimetre, so float noise in the lens cannot change the tile's size.
+  radius = std::ceil(radius * 100) / 100;
+  Vec3 centre = eye + forward.normalized() * t;
+
+  Vec3 dir = sunDir.normalized();
+  Vec3 up = std::abs(dir.y) > 0.99f ? Vec3::forward() : Vec3::up();
+  Mat4 view = Mat4::view({}, Quat::lookRotation(dir, up));
+  Vec3 c = view.project(centre);
+  float texel = 2 * radius / static_cast<float>(tileSize);
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  // Casters up to 200 m towards the sun still throw their shadow into the tile.
+  const float behind = 200.0f;
+  Mat4 proj = Mat4::orthographic(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                 -c.z - radius - behind, -c.z + radius);
+  ShadowCascade cascade;
+  cascade.viewProj = proj * view;
+  cascade.farDistance = farDistance;
+  cascade.texelMetres = texel;
+  cascade.radius = radius;
+  return cascade;
+}
+
+ShadowCascades::~ShadowCascades() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (depth_) glDeleteTextures(1, &depth_);
 }
 
-bool ShadowMap::create(std::string& error) {
+bool ShadowCascades::create(std::string& error) {
   glGenTextures(1, &depth_);
   glBindTexture(GL_TEXTURE_2D, depth_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kSize, kSize, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kAtlasSize, kAtlasSize, 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   // Filtered comparisons: each lookup already blends the four nearest texels' results.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -30,40 +79,34 @@ bool ShadowMap::create(std::string& error) {
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
-    error = "the shadow map's framebuffer is incomplete";
+    error = "the shadow atlas's framebuffer is incomplete";
     return false;
   }
   return true;
 }
 
-void ShadowMap::fit(Vec3 sunDir, Vec3 eye, Vec3 forward, float fovYDegrees, float aspect,
-                    float distance) {
+void ShadowCascades::fit(int count, float distance, Vec3 sunDir, Vec3 eye, Vec3 forward,
+                         float fovYDegrees, float aspect) {
+  count_ = std::clamp(count, 0, kMaxCascades);
   distance_ = distance;
-  // The sphere around the view out to `distance`: its size depends on the lens only.
-  float halfH = distance * std::tan(fovYDegrees * kDegToRad * 0.5f);
-  float halfW = halfH * aspect;
-  float radius = std::sqrt(distance * distance * 0.25f + halfH * halfH + halfW * halfW);
-  Vec3 centre = eye + forward.normalized() * (distance * 0.5f);
-
-  Vec3 dir = sunDir.normalized();
-  Vec3 up = std::abs(dir.y) > 0.99f ? Vec3::forward() : Vec3::up();
-  Mat4 view = Mat4::view({}, Quat::lookRotation(dir, up));
-  Vec3 c = view.project(centre);
-  float texel = 2 * radius / static_cast<float>(kSize);
-  c.x = std::floor(c.x / texel) * texel;
-  c.y = std::floor(c.y / texel) * texel;
-  // Casters up to 200 m towards the sun still throw their shadow into the box.
-  const float behind = 200.0f;
-  Mat4 proj = Mat4::orthographic(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
-                                 -c.z - radius - behind, -c.z + radius);
-  viewProj_ = proj * view;
-  texelMetres_ = texel;
-}
-
-Mat4 ShadowMap::textureMatrix() const {
-  Mat4 bias;
-  bias.m = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1};
-  return bias * viewProj_;
+  if (!count_) return;
+  std::array<float, 4> splits = cascadeSplits(count_, 1.0f, distance);
+  float nearDistance = 0;
+  for (int i = 0; i < count_; ++i) {
+    ShadowCascade& c = cascades_[static_cast<std::size_t>(i)];
+    c = fitCascade(sunDir, eye, forward, fovYDegrees, aspect, nearDistance,
+                   splits[static_cast<std::size_t>(i)], kTileSize);
+    nearDistance = c.farDistance;
+    c.tileX = (i % 2) * kTileSize;
+    c.tileY = (i / 2) * kTileSize;
+    // Clip space to the tile's quarter of the atlas.
+    const float half = 0.5f * static_cast<float>(kTileSize) / static_cast<float>(kAtlasSize);
+    const float ox = static_cast<float>(c.tileX) / static_cast<float>(kAtlasSize) + half;
+    const float oy = static_cast<float>(c.tileY) / static_cast<float>(kAtlasSize) + half;
+    Mat4 bias;
+    bias.m = {half, 0, 0, 0, 0, half, 0, 0, 0, 0, 0.5f, 0, ox, oy, 0.5f, 1};
+    c.textureMatrix = bias * c.viewProj;
+  }
 }
 
 }  // namespace wf
