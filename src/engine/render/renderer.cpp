@@ -719,11 +719,8 @@ void Renderer::Impl::setLit(const LitUniforms& u, const CameraView& view,
 }
 
 void Renderer::Impl::skyPass(const CameraView& view, const RenderSettings& settings) {
-  Camera& cam = *view.camera;
-  glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Drawn after the world at the far plane, so only the pixels nothing covers are shaded.
   glDepthMask(GL_FALSE);
-  glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glUseProgram(skyProgram);
   Mat4 inv = view.viewProj.inverse();
@@ -747,7 +744,6 @@ void Renderer::Impl::skyPass(const CameraView& view, const RenderSettings& setti
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats->drawCalls;
   ++stats->triangles;
-  glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
 }
 
@@ -854,8 +850,11 @@ void Renderer::Impl::opaquePass(const CameraView& view, const RenderSettings& se
   }
   glActiveTexture(GL_TEXTURE0 + kUnitShadow);
   glBindTexture(GL_TEXTURE_2D, shadows.texture());
-  terrainPass(view, settings);
+  // The ground after what stands on it: most of it is hidden behind trees and walls, and the
+  // sky after both.
   drawBatches(mesh, skinned, true, true, stats->triangles, stats->drawCalls);
+  terrainPass(view, settings);
+  if (!view.camera->clearDepthOnly) skyPass(view, settings);
 }
 
 void Renderer::Impl::blendedPass(const CameraView& view) {
@@ -998,7 +997,8 @@ void Renderer::draw(int width, int height) {
         d.shadowPass(view, setup);
         glViewport(0, 0, width, height);
       }
-      d.skyPass(view, settings);
+      glClearColor(cam->clearColor.r, cam->clearColor.g, cam->clearColor.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     d.opaquePass(view, settings);
     d.blendedPass(view);

@@ -19,9 +19,7 @@ uniform vec4 uPointPos[8];
 uniform vec4 uPointDir[8];
 uniform vec3 uPointColor[8];
 uniform vec3 uCamPos;
-uniform int uFogMode;
 uniform vec3 uFogColor;
-uniform vec3 uFogParams;
 uniform sampler2DShadow uShadowMap;
 // The sun's cascades in one atlas: world to atlas coordinates, and for each x: where it ends
 // (distance from the camera), y: its texel in metres, zw: its tile's corner in the atlas.
@@ -72,7 +70,14 @@ vec3 shade(vec3 albedo, vec3 world, vec3 n, float specular, bool receiveShadows)
   light += uSunColor * (ndl * vis);
   vec3 v = normalize(uCamPos - world);
   vec3 h = normalize(v - uSunDir);
-  float spec = ndl > 0.0 ? specular * pow(max(dot(n, h), 0.0), 24.0) * vis : 0.0;
+  // The highlight's power of 24 by squaring: the software rasterizer's pow() costs far more.
+  float x = max(dot(n, h), 0.0);
+  float x8 = x * x;
+  x8 *= x8;
+  x8 *= x8;
+  float spec = ndl > 0.0 ? specular * (x8 * x8 * x8) * vis : 0.0;
+  // Most scenes have no point lights: the loop is skipped whole.
+  if (uPointCount > 0) {
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPos[i].xyz - world;
     float dist = length(d);
@@ -85,21 +90,32 @@ vec3 shade(vec3 albedo, vec3 world, vec3 n, float specular, bool receiveShadows)
     }
     light += uPointColor[i] * fall * max(dot(n, l), 0.0);
   }
+  }
   return albedo * light + uSunColor * spec;
 }
 
-vec3 applyFog(vec3 rgb, vec3 world) {
-  if (uFogMode == 0) return rgb;
+// `fog` is what the vertex stage's fogFactor gave: 1 clear, 0 all fog.
+vec3 applyFog(vec3 rgb, float fog) {
+  return mix(uFogColor, rgb, fog);
+}
+)";
+
+// Fog by distance from the camera, worked out per vertex (the lit programs' vertex stages):
+// fog changes slowly across a surface, and per pixel it cost as much as the sun's lighting.
+const char* kFog = R"(
+uniform vec3 uCamPos;
+uniform int uFogMode;
+uniform vec3 uFogParams;
+out float vFog;
+float fogFactor(vec3 world) {
+  if (uFogMode == 0) return 1.0;
   float dist = length(world - uCamPos);
-  float f;
   if (uFogMode == 1) {
-    f = clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
+    return clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
   } else if (uFogMode == 2) {
-    f = exp(-uFogParams.x * dist);
-  } else {
-    f = exp(-(uFogParams.x * dist) * (uFogParams.x * dist));
+    return exp(-uFogParams.x * dist);
   }
-  return mix(uFogColor, rgb, f);
+  return exp(-(uFogParams.x * dist) * (uFogParams.x * dist));
 }
 )";
 
@@ -173,6 +189,7 @@ void main() {
     vUv = a.x > 0.5 ? p.zy : (a.y > 0.5 ? p.xz : p.xy);
   }
   vColor = aColor * iTint;
+  vFog = fogFactor(w.xyz);
   gl_Position = uViewProj * w;
 }
 )";
@@ -182,6 +199,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in float vFog;
 uniform sampler2D uTex;
 uniform int uHasTex;
 uniform float uAlphaCutoff;  // texels below it are not drawn; 0 for solid surfaces
@@ -195,7 +213,7 @@ void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;  // the back of a double-sided leaf is lit as its own face
   vec3 rgb = shade(base.rgb, vWorld, n, uSpecular, uReceiveShadows != 0);
-  fragColor = vec4(applyFog(rgb, vWorld), base.a);
+  fragColor = vec4(applyFog(rgb, vFog), base.a);
 }
 )";
 
@@ -232,6 +250,7 @@ void main() {
   vWorld = aPos + uOrigin;
   vNormal = aNormal;
   vSplatUv = aUv;
+  vFog = fogFactor(vWorld);
   gl_Position = uViewProj * vec4(vWorld, 1.0);
 }
 )";
@@ -243,6 +262,7 @@ const char* kTerrainFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vSplatUv;
+in float vFog;
 uniform sampler2D uSplat;
 uniform sampler2D uLayer0;
 uniform sampler2D uLayer1;
@@ -263,7 +283,7 @@ void main() {
   if (w.a > 0.004) c += w.a * textureGrad(uLayer3, t, dx, dy).rgb;
   vec3 n = normalize(vNormal);
   vec3 rgb = shade(c, vWorld, n, 0.0, true);
-  fragColor = vec4(applyFog(rgb, vWorld), 1.0);
+  fragColor = vec4(applyFog(rgb, vFog), 1.0);
 }
 )";
 
@@ -371,16 +391,16 @@ std::string shaderSource(ShaderProgram program, ShaderStage stage, ShaderTarget 
   const bool vertex = stage == ShaderStage::Vertex;
   switch (program) {
     case ShaderProgram::Mesh:
-      return s + (vertex ? kMeshVs : std::string(kLighting) + kMeshFs);
+      return s + (vertex ? std::string(kFog) + kMeshVs : std::string(kLighting) + kMeshFs);
     case ShaderProgram::SkinnedMesh:
-      return s + (vertex ? std::string("#define SKINNED 1\n") + kMeshVs
+      return s + (vertex ? std::string("#define SKINNED 1\n") + kFog + kMeshVs
                          : std::string(kLighting) + kMeshFs);
     case ShaderProgram::Shadow:
-      return s + (vertex ? kMeshVs : kShadowFs);
+      return s + (vertex ? std::string(kFog) + kMeshVs : kShadowFs);
     case ShaderProgram::SkinnedShadow:
-      return s + (vertex ? std::string("#define SKINNED 1\n") + kMeshVs : kShadowFs);
+      return s + (vertex ? std::string("#define SKINNED 1\n") + kFog + kMeshVs : kShadowFs);
     case ShaderProgram::Terrain:
-      return s + (vertex ? kTerrainVs : std::string(kLighting) + kTerrainFs);
+      return s + (vertex ? std::string(kFog) + kTerrainVs : std::string(kLighting) + kTerrainFs);
     case ShaderProgram::Sky:
       return s + (vertex ? kSkyVs : kSkyFs);
     case ShaderProgram::Color:

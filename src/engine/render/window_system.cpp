@@ -1,5 +1,7 @@
 #include "engine/render/window_system.h"
 
+#include <ctime>
+
 // The window drives the running engine (its input, pointers and world) frame by frame.
 #include "engine/runtime/engine.h"
 
@@ -76,15 +78,23 @@ void WindowSystem::present() {
 }
 
 void WindowSystem::profileColumns(std::vector<std::string>& names) const {
-  for (const char* n :
-       {"draw_calls", "triangles", "instances", "shadow_draw_calls", "shadow_triangles", "culled"})
+  for (const char* n : {"draw_calls", "triangles", "instances", "shadow_draw_calls",
+                        "shadow_triangles", "culled", "process_cpu_us"})
     names.emplace_back(n);
 }
 
 void WindowSystem::profileValues(std::vector<long long>& values) const {
   const RenderStats& s = renderer_->stats();
+  // The CPU time every thread of the run spent since the last row: with a software rasterizer
+  // its threads' share is most of a frame's work, which the frame's wall time hides on a busy
+  // machine.
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  long long cpu = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+  long long spent = lastProcessCpuUs_ ? cpu - lastProcessCpuUs_ : 0;
+  lastProcessCpuUs_ = cpu;
   values.insert(values.end(), {s.drawCalls, s.triangles, s.instances, s.shadowDrawCalls,
-                               s.shadowTriangles, s.culled});
+                               s.shadowTriangles, s.culled, spent});
 }
 
 bool WindowSystem::writeScreenshot(const std::string& file, std::string& error) const {
