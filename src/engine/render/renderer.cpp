@@ -240,7 +240,9 @@ struct Renderer::Impl {
   std::vector<ColorVertex> scratch;
   std::vector<RenderLine> lines;
   FrameLights lights;
-  bool shadowReady = false;
+  bool shadowReady = false;                             // the shadow pass ran this frame
+  const ShadowCascades::Atlas* shownShadows = nullptr;  // what this frame's lit passes read
+  long long frame = 0;
 
   ~Impl() {
     for (auto& [shape, g] : primitives)
@@ -625,7 +627,8 @@ void Renderer::Impl::drawBatches(const MeshProgram& rigid, const MeshProgram& sk
 void Renderer::Impl::shadowPass(const CameraView& view, const ShadowSetup& setup) {
   shadows.fit(setup.cascades, std::min(setup.distance, view.camera->farClipPlane), lights.sunDir,
               view.eye, view.forward, view.fieldOfView, view.aspect);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadows.framebuffer());
+  ShadowCascades::Atlas& atlas = shadows.target(frame);
+  glBindFramebuffer(GL_FRAMEBUFFER, atlas.fbo);
   glViewport(0, 0, ShadowCascades::kAtlasSize, ShadowCascades::kAtlasSize);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -647,12 +650,12 @@ void Renderer::Impl::shadowPass(const CameraView& view, const ShadowSetup& setup
     Vec3 centre = s.centre + lights.sunDir * (length * 0.5f);
     float radius = s.radius + length * 0.5f;
     float distance = (centre - view.eye).length();
-    if (distance - radius > shadows.distance() || !view.frustum.sees(centre, radius)) continue;
+    if (distance - radius > atlas.distance || !view.frustum.sees(centre, radius)) continue;
     shadowReach.push_back({k, distance, radius});
   }
   float cascadeNear = 0;
-  for (int i = 0; i < shadows.count(); ++i) {
-    const ShadowCascade& cascade = shadows.cascade(i);
+  for (int i = 0; i < atlas.count; ++i) {
+    const ShadowCascade& cascade = atlas.cascades[static_cast<std::size_t>(i)];
     Frustum lightFrustum(cascade.viewProj);
     casters.clear();
     for (const ShadowReach& r : shadowReach) {
@@ -680,6 +683,7 @@ void Renderer::Impl::shadowPass(const CameraView& view, const ShadowSetup& setup
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   shadowReady = true;
+  shownShadows = shadows.shown(frame);
 }
 
 void Renderer::Impl::setLit(const LitUniforms& u, const CameraView& view,
@@ -701,12 +705,12 @@ void Renderer::Impl::setLit(const LitUniforms& u, const CameraView& view,
   glUniform3f(u.fogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
   glUniform3f(u.fogParams, settings.fogDensity, settings.fogStartDistance, settings.fogEndDistance);
   glUniform1i(u.shadowMap, kUnitShadow);
-  const int cascades = shadowReady ? shadows.count() : 0;
+  const int cascades = shownShadows ? shownShadows->count : 0;
   std::array<float, 16 * ShadowCascades::kMaxCascades> matrices{};
   std::array<float, 4 * ShadowCascades::kMaxCascades> cascadeRows{};
   const float atlas = static_cast<float>(ShadowCascades::kAtlasSize);
   for (int i = 0; i < cascades; ++i) {
-    const ShadowCascade& c = shadows.cascade(i);
+    const ShadowCascade& c = shownShadows->cascades[static_cast<std::size_t>(i)];
     std::copy(c.textureMatrix.m.begin(), c.textureMatrix.m.end(), matrices.begin() + i * 16);
     float row[4] = {c.farDistance, c.texelMetres, static_cast<float>(c.tileX) / atlas,
                     static_cast<float>(c.tileY) / atlas};
@@ -715,7 +719,8 @@ void Renderer::Impl::setLit(const LitUniforms& u, const CameraView& view,
   glUniformMatrix4fv(u.shadowMatrix, ShadowCascades::kMaxCascades, GL_FALSE, matrices.data());
   glUniform4fv(u.cascade, ShadowCascades::kMaxCascades, cascadeRows.data());
   glUniform4f(u.shadowParams, static_cast<float>(cascades), 1.0f / atlas,
-              static_cast<float>(ShadowCascades::kTileSize) / atlas, shadows.distance());
+              static_cast<float>(ShadowCascades::kTileSize) / atlas,
+              shownShadows ? shownShadows->distance : 0.0f);
 }
 
 void Renderer::Impl::skyPass(const CameraView& view, const RenderSettings& settings) {
@@ -849,7 +854,7 @@ void Renderer::Impl::opaquePass(const CameraView& view, const RenderSettings& se
     glUniform1f(p->specular, kSpecular);
   }
   glActiveTexture(GL_TEXTURE0 + kUnitShadow);
-  glBindTexture(GL_TEXTURE_2D, shadows.texture());
+  glBindTexture(GL_TEXTURE_2D, shownShadows ? shownShadows->depth : 0);
   // The ground after what stands on it: most of it is hidden behind trees and walls, and the
   // sky after both.
   drawBatches(mesh, skinned, true, true, stats->triangles, stats->drawCalls);
@@ -978,6 +983,8 @@ void Renderer::draw(int width, int height) {
   d.gatherSurfaces();
   d.nextInstanceBuffer = 0;
   d.shadowReady = false;
+  d.shownShadows = nullptr;
+  ++d.frame;
   std::vector<ParticleEmitter*> emitters = ParticleEmitter::liveEmitters();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

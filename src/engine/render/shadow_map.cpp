@@ -54,46 +54,51 @@ ShadowCascade fitCascade(Vec3 sunDir, Vec3 eye, Vec3 forward, float fovYDegrees,
 }
 
 ShadowCascades::~ShadowCascades() {
-  if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  if (depth_) glDeleteTextures(1, &depth_);
+  for (Atlas& a : atlases_) {
+    if (a.fbo) glDeleteFramebuffers(1, &a.fbo);
+    if (a.depth) glDeleteTextures(1, &a.depth);
+  }
 }
 
 bool ShadowCascades::create(std::string& error) {
-  glGenTextures(1, &depth_);
-  glBindTexture(GL_TEXTURE_2D, depth_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kAtlasSize, kAtlasSize, 0,
-               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  // Filtered comparisons: each lookup already blends the four nearest texels' results.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &fbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
-  GLenum none = GL_NONE;
-  glDrawBuffers(1, &none);
-  glReadBuffer(GL_NONE);
-  GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (status != GL_FRAMEBUFFER_COMPLETE) {
-    error = "the shadow atlas's framebuffer is incomplete";
-    return false;
+  for (Atlas& a : atlases_) {
+    glGenTextures(1, &a.depth);
+    glBindTexture(GL_TEXTURE_2D, a.depth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kAtlasSize, kAtlasSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // Filtered comparisons: each lookup already blends the four nearest texels' results.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &a.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, a.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, a.depth, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+      error = "the shadow atlas's framebuffer is incomplete";
+      return false;
+    }
   }
   return true;
 }
 
 void ShadowCascades::fit(int count, float distance, Vec3 sunDir, Vec3 eye, Vec3 forward,
                          float fovYDegrees, float aspect) {
-  count_ = std::clamp(count, 0, kMaxCascades);
-  distance_ = distance;
-  if (!count_) return;
-  std::array<float, 4> splits = cascadeSplits(count_, 1.0f, distance);
+  Atlas& atlas = atlases_[static_cast<std::size_t>(next_)];
+  atlas.count = std::clamp(count, 0, kMaxCascades);
+  atlas.distance = distance;
+  if (!atlas.count) return;
+  std::array<float, 4> splits = cascadeSplits(atlas.count, 1.0f, distance);
   float nearDistance = 0;
-  for (int i = 0; i < count_; ++i) {
-    ShadowCascade& c = cascades_[static_cast<std::size_t>(i)];
+  for (int i = 0; i < atlas.count; ++i) {
+    ShadowCascade& c = atlas.cascades[static_cast<std::size_t>(i)];
     c = fitCascade(sunDir, eye, forward, fovYDegrees, aspect, nearDistance,
                    splits[static_cast<std::size_t>(i)], kTileSize);
     nearDistance = c.farDistance;
@@ -107,6 +112,22 @@ void ShadowCascades::fit(int count, float distance, Vec3 sunDir, Vec3 eye, Vec3 
     bias.m = {half, 0, 0, 0, 0, half, 0, 0, 0, 0, 0.5f, 0, ox, oy, 0.5f, 1};
     c.textureMatrix = bias * c.viewProj;
   }
+}
+
+ShadowCascades::Atlas& ShadowCascades::target(long long frame) {
+  Atlas& atlas = atlases_[static_cast<std::size_t>(next_)];
+  atlas.frame = frame;
+  next_ ^= 1;
+  return atlas;
+}
+
+const ShadowCascades::Atlas* ShadowCascades::shown(long long frame) const {
+  for (long long f : {frame - 1, frame}) {
+    for (const Atlas& a : atlases_) {
+      if (a.frame == f && a.count > 0) return &a;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace wf

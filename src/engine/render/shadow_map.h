@@ -31,36 +31,46 @@ std::array<float, 4> cascadeSplits(int count, float nearDistance, float distance
 ShadowCascade fitCascade(Vec3 sunDir, Vec3 eye, Vec3 forward, float fovYDegrees, float aspect,
                          float nearDistance, float farDistance, int tileSize);
 
+// Two atlases take turns: each frame's cascades are drawn into one while the lit passes read
+// the other, drawn the frame before. Shadows come a frame late, and in exchange a software
+// rasterizer (and a tiled phone GPU) never waits for the shadow pass to finish before it can
+// go on with the frame.
 class ShadowCascades {
  public:
   static constexpr int kMaxCascades = 4;
   static constexpr int kTileSize = 1024;
   static constexpr int kAtlasSize = 2 * kTileSize;  // 2 x 2 tiles
 
+  // One atlas and the cascades it was drawn with.
+  struct Atlas {
+    GLuint fbo = 0, depth = 0;
+    int count = 0;
+    float distance = 0;
+    std::array<ShadowCascade, kMaxCascades> cascades{};
+    long long frame = -1;  // when it was drawn
+  };
+
   ShadowCascades() = default;
   ~ShadowCascades();
   ShadowCascades(const ShadowCascades&) = delete;
   ShadowCascades& operator=(const ShadowCascades&) = delete;
 
-  // False with `error` when the framebuffer cannot be made.
+  // False with `error` when the framebuffers cannot be made.
   bool create(std::string& error);
 
-  // Aims `count` cascades: `sunDir` is the way the light travels; the camera's view out to
-  // `distance`.
+  // Aims `count` cascades of the atlas to draw this frame: `sunDir` is the way the light
+  // travels; the camera's view out to `distance`.
   void fit(int count, float distance, Vec3 sunDir, Vec3 eye, Vec3 forward, float fovYDegrees,
            float aspect);
-
-  int count() const { return count_; }
-  float distance() const { return distance_; }
-  const ShadowCascade& cascade(int i) const { return cascades_[static_cast<std::size_t>(i)]; }
-  GLuint texture() const { return depth_; }
-  GLuint framebuffer() const { return fbo_; }
+  // The atlas `fit` aimed; marks it drawn in `frame`.
+  Atlas& target(long long frame);
+  // What the lit passes of `frame` read: the atlas of the frame before, or this frame's when
+  // there is none; null when no shadows were drawn in either.
+  const Atlas* shown(long long frame) const;
 
  private:
-  GLuint fbo_ = 0, depth_ = 0;
-  int count_ = 0;
-  float distance_ = 0;
-  std::array<ShadowCascade, kMaxCascades> cascades_{};
+  std::array<Atlas, 2> atlases_{};
+  int next_ = 0;  // the atlas the next fit aims
 };
 
 }  // namespace wf
