@@ -19,7 +19,9 @@ uniform vec4 uPointPos[8];
 uniform vec4 uPointDir[8];
 uniform vec3 uPointColor[8];
 uniform vec3 uCamPos;
+uniform int uFogMode;
 uniform vec3 uFogColor;
+uniform vec3 uFogParams;
 uniform sampler2DShadow uShadowMap;
 // The sun's cascades in one atlas: world to atlas coordinates, and for each x: where it ends
 // (distance from the camera), y: its texel in metres, zw: its tile's corner in the atlas.
@@ -94,28 +96,19 @@ vec3 shade(vec3 albedo, vec3 world, vec3 n, float specular, bool receiveShadows)
   return albedo * light + uSunColor * spec;
 }
 
-// `fog` is what the vertex stage's fogFactor gave: 1 clear, 0 all fog.
-vec3 applyFog(vec3 rgb, float fog) {
-  return mix(uFogColor, rgb, fog);
-}
-)";
-
-// Fog by distance from the camera, worked out per vertex (the lit programs' vertex stages):
-// fog changes slowly across a surface, and per pixel it cost as much as the sun's lighting.
-const char* kFog = R"(
-uniform vec3 uCamPos;
-uniform int uFogMode;
-uniform vec3 uFogParams;
-out float vFog;
-float fogFactor(vec3 world) {
-  if (uFogMode == 0) return 1.0;
+// Per pixel: the ground's and the walls' triangles are far too large to take fog per vertex.
+vec3 applyFog(vec3 rgb, vec3 world) {
+  if (uFogMode == 0) return rgb;
   float dist = length(world - uCamPos);
+  float f;
   if (uFogMode == 1) {
-    return clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
+    f = clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
   } else if (uFogMode == 2) {
-    return exp(-uFogParams.x * dist);
+    f = exp(-uFogParams.x * dist);
+  } else {
+    f = exp(-(uFogParams.x * dist) * (uFogParams.x * dist));
   }
-  return exp(-(uFogParams.x * dist) * (uFogParams.x * dist));
+  return mix(uFogColor, rgb, f);
 }
 )";
 
@@ -189,7 +182,6 @@ void main() {
     vUv = a.x > 0.5 ? p.zy : (a.y > 0.5 ? p.xz : p.xy);
   }
   vColor = aColor * iTint;
-  vFog = fogFactor(w.xyz);
   gl_Position = uViewProj * w;
 }
 )";
@@ -199,7 +191,6 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in float vFog;
 uniform sampler2D uTex;
 uniform int uHasTex;
 uniform float uAlphaCutoff;  // texels below it are not drawn; 0 for solid surfaces
@@ -213,7 +204,7 @@ void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;  // the back of a double-sided leaf is lit as its own face
   vec3 rgb = shade(base.rgb, vWorld, n, uSpecular, uReceiveShadows != 0);
-  fragColor = vec4(applyFog(rgb, vFog), base.a);
+  fragColor = vec4(applyFog(rgb, vWorld), base.a);
 }
 )";
 
@@ -250,7 +241,6 @@ void main() {
   vWorld = aPos + uOrigin;
   vNormal = aNormal;
   vSplatUv = aUv;
-  vFog = fogFactor(vWorld);
   gl_Position = uViewProj * vec4(vWorld, 1.0);
 }
 )";
@@ -262,7 +252,6 @@ const char* kTerrainFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vSplatUv;
-in float vFog;
 uniform sampler2D uSplat;
 uniform sampler2D uLayer0;
 uniform sampler2D uLayer1;
@@ -283,7 +272,7 @@ void main() {
   if (w.a > 0.004) c += w.a * textureGrad(uLayer3, t, dx, dy).rgb;
   vec3 n = normalize(vNormal);
   vec3 rgb = shade(c, vWorld, n, 0.0, true);
-  fragColor = vec4(applyFog(rgb, vFog), 1.0);
+  fragColor = vec4(applyFog(rgb, vWorld), 1.0);
 }
 )";
 
@@ -391,16 +380,16 @@ std::string shaderSource(ShaderProgram program, ShaderStage stage, ShaderTarget 
   const bool vertex = stage == ShaderStage::Vertex;
   switch (program) {
     case ShaderProgram::Mesh:
-      return s + (vertex ? std::string(kFog) + kMeshVs : std::string(kLighting) + kMeshFs);
+      return s + (vertex ? kMeshVs : std::string(kLighting) + kMeshFs);
     case ShaderProgram::SkinnedMesh:
-      return s + (vertex ? std::string("#define SKINNED 1\n") + kFog + kMeshVs
+      return s + (vertex ? std::string("#define SKINNED 1\n") + kMeshVs
                          : std::string(kLighting) + kMeshFs);
     case ShaderProgram::Shadow:
-      return s + (vertex ? std::string(kFog) + kMeshVs : kShadowFs);
+      return s + (vertex ? kMeshVs : kShadowFs);
     case ShaderProgram::SkinnedShadow:
-      return s + (vertex ? std::string("#define SKINNED 1\n") + kFog + kMeshVs : kShadowFs);
+      return s + (vertex ? std::string("#define SKINNED 1\n") + kMeshVs : kShadowFs);
     case ShaderProgram::Terrain:
-      return s + (vertex ? std::string(kFog) + kTerrainVs : std::string(kLighting) + kTerrainFs);
+      return s + (vertex ? kTerrainVs : std::string(kLighting) + kTerrainFs);
     case ShaderProgram::Sky:
       return s + (vertex ? kSkyVs : kSkyFs);
     case ShaderProgram::Color:
