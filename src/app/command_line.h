@@ -17,6 +17,7 @@ struct CommandLine {
   std::filesystem::path dataDir;
   std::filesystem::path contentDir;
   std::filesystem::path inputFile;
+  std::filesystem::path recordFile;
   std::optional<std::uint64_t> seed;
   std::filesystem::path dumpFile;
   std::filesystem::path screenshotFile;

@@ -97,6 +97,13 @@ int main(int argc, char** argv) {
   options.seed = cl.seed;
   options.profileFile = cl.profileFile;
   wf::Engine engine(options);
+  if (!cl.recordFile.empty()) {
+    std::string comment = "recorded input; replay with --headless --input FILE";
+    if (cl.seed) comment += " --seed " + std::to_string(*cl.seed);
+    if (cl.fpsGiven) comment += " --fps " + std::to_string(cl.fps);
+    if (!engine.recorder().open(cl.recordFile, comment, error))
+      return fail("cannot record the input: " + error);
+  }
   // The window polls its devices first, so a script can still override them in the same frame.
   std::unique_ptr<wf::WindowSystem> window;
   if (!cl.headless) {
@@ -136,6 +143,10 @@ int main(int argc, char** argv) {
     }
     // Output that could not be written (a full disk) fails the run, reported once each.
     bool outputLost = !engine.finishProfile();
+    if (!engine.recorder().close(engine.world().clock().frameCount)) {
+      std::cerr << "wildfront: " << engine.recorder().error() << '\n';
+      outputLost = true;
+    }
     if (!cl.dumpFile.empty() && !wf::writeDump(engine, cl.dumpFile, error)) {
       std::cerr << "wildfront: " << error << '\n';
       outputLost = true;
