@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/frame_loop.h"
+#include "app/player_bot.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/window_system.h"
@@ -119,6 +120,9 @@ int main(int argc, char** argv) {
   }
   wf::ScriptedInputSystem scriptSystem(engine, script);
   if (scripted) engine.addSystem(scriptSystem);
+  // The bot plays after the devices and the script, like one more pair of hands.
+  std::optional<wf::PlayerBot> bot;
+  if (cl.botMission) engine.addSystem(bot.emplace(engine, cl.botMission));
   wf::installEngineSystems(engine);
   if (window) {
     window->attachUi(wf::UiSystem::current());
@@ -137,6 +141,7 @@ int main(int argc, char** argv) {
 
   auto finish = [&]() -> int {
     engine.world().broadcastQuit();
+    if (bot && !bot->finished()) std::printf("%s\n", bot->reportLine().c_str());
     if (window && !cl.screenshotFile.empty() &&
         !window->writeScreenshot(cl.screenshotFile.string(), error)) {
       return fail(error);
