@@ -340,6 +340,8 @@ void PlayerBot::play(float dt) {
 }
 
 std::string PlayerBot::reportLine() const {
+  BotReport r = report_;
+  if (!finished_ && inMission_) r.gameTime = engine_.world().clock().time - missionStart_;
   char line[256];
   std::snprintf(line, sizeof line,
                 "bot: mission %d %s; game time %.1f s, kills %d, shots %d, hits %d, damage "

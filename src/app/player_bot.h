@@ -38,7 +38,7 @@ class PlayerBot final : public EngineSystem {
 
   bool finished() const { return finished_; }
   const BotReport& report() const { return report_; }
-  // One line for a person and the playthrough tool.
+  // One line for a person and the playthrough tool; an unfinished run counts its time so far.
   std::string reportLine() const;
 
  private:
