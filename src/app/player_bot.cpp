@@ -11,6 +11,7 @@
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/runtime/engine.h"
+#include "mission/objective_marker.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
 
@@ -200,24 +201,6 @@ SceneObject* PlayerBot::chooseEnemy(Vec3 eye, bool& visible) {
   return best;
 }
 
-SceneObject* PlayerBot::choosePickup(Vec3 from) {
-  SceneObject* best = nullptr;
-  float bestDist = 1e30f;
-  for (const char* kind :
-       {"AmmoPickup", "WeaponPickup", "HealthPickup", "FoodPickup", "DrinkPickup"}) {
-    const ClassInfo* info = ClassRegistry::global().find(kind);
-    if (!info) continue;
-    for (Component* c : engine_.world().liveComponents(*info)) {
-      const float dist = distance(from, c->object().transform().position());
-      if (dist < bestDist) {
-        bestDist = dist;
-        best = &c->object();
-      }
-    }
-  }
-  return best;
-}
-
 void PlayerBot::lookAt(Vec3 eye, Vec3 point, float) {
   SceneObject* cameraRoot = engine_.world().findObject("CameraParent");
   SmoothMouseLook* look = cameraRoot ? cameraRoot->getComponent<SmoothMouseLook>() : nullptr;
@@ -323,19 +306,19 @@ void PlayerBot::play(float dt) {
     if (distance(feet, enemy->transform().position()) > 30) hold("Forward");
     return;
   }
-  if (enemy) {
-    walkTo(feet, enemy->transform().position(), dt);
-    return;
-  }
-  if (SceneObject* pickup = choosePickup(feet)) {
-    const Vec3 at = pickup->transform().position();
-    if (flatDistance(feet, at) > 1.5f) {
-      walkTo(feet, at, dt);
-    } else {
-      lookAt(eye, at, dt);
-      // A press, not a hold: held, the use control grabs loose bodies instead.
-      if (world.clock().frameCount % 10 == 0) hold("Use");
-    }
+  // Nothing in sight: where the HUD's objective mark points, as a player follows it.
+  const ObjectiveMarker* marker = world.findComponent<ObjectiveMarker>();
+  std::optional<Vec3> goal;
+  if (marker && marker->hasTarget) goal = marker->target - Vec3{0, marker->heightAbove, 0};
+  if (!goal && enemy) goal = enemy->transform().position();
+  if (!goal) return;
+  if (flatDistance(feet, *goal) > 1.5f) {
+    walkTo(feet, *goal, dt);
+  } else if (!enemy) {
+    // At the mark with nobody left to fight: something to take. A press, not a hold: held, the
+    // use control grabs loose bodies instead.
+    lookAt(eye, *goal, dt);
+    if (world.clock().frameCount % 10 == 0) hold("Use");
   }
 }
 
@@ -346,8 +329,7 @@ std::string PlayerBot::reportLine() const {
   std::snprintf(line, sizeof line,
                 "bot: mission %d %s; game time %.1f s, kills %d, shots %d, hits %d, damage "
                 "taken %.0f",
-                mission_, report_.result.c_str(), report_.gameTime, report_.kills, report_.shots,
-                report_.hits, report_.damageTaken);
+                mission_, r.result.c_str(), r.gameTime, r.kills, r.shots, r.hits, r.damageTaken);
   return line;
 }
 

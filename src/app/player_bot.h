@@ -1,8 +1,8 @@
 // A player that plays a mission through the input layer only: it taps the menu's buttons and the
 // dialogs' OK the way a finger does, and in the mission it turns the view with mouse motion,
 // walks with the movement buttons along navigation paths, fires, reloads and uses. It reads the
-// world as a player sees it (where enemies stand and whether they are in sight, what lies on the
-// ground, what the screens show) and never calls a mission or combat operation.
+// world as a player sees it (where enemies stand and whether they are in sight, where the HUD's
+// objective mark points, what the screens show) and never calls a mission or combat operation.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +52,6 @@ class PlayerBot final : public EngineSystem {
   void play(float dt);
   void keepScore();
   SceneObject* chooseEnemy(Vec3 eye, bool& visible);
-  SceneObject* choosePickup(Vec3 from);
   bool inSight(Vec3 eye, Vec3 point, const SceneObject& target) const;
   void lookAt(Vec3 eye, Vec3 point, float dt);
   void walkTo(Vec3 from, Vec3 to, float dt);
