@@ -101,7 +101,10 @@ bool PlayerBot::handleScreens() {
   }
   if (!inMission_) {
     const std::string level = "LevelButton" + std::to_string(mission_ - 1);
-    if (world.findObject(level)) return tap(level);
+    if (world.findObject(level) && tap(level)) {
+      levelTapped_ = std::chrono::steady_clock::now();
+      return true;
+    }
     if (world.findObject("PlayButton")) return tap("PlayButton");
   }
   return false;
@@ -122,6 +125,12 @@ void PlayerBot::beforeFrame() {
   if (player && player->getComponent<FPSPlayer>() && !inMission_) {
     inMission_ = true;
     missionStart_ = clock.time;
+    report_.firstFrame = clock.frameCount;
+    if (levelTapped_) {
+      report_.loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                 *levelTapped_)
+                           .count();
+    }
   }
   if (handleScreens()) return;
   if (inMission_ && clock.timeScale > 0.5f) play(static_cast<float>(clock.unscaledDeltaTime));
@@ -328,8 +337,9 @@ std::string PlayerBot::reportLine() const {
   char line[256];
   std::snprintf(line, sizeof line,
                 "bot: mission %d %s; game time %.1f s, kills %d, shots %d, hits %d, damage "
-                "taken %.0f",
-                mission_, r.result.c_str(), r.gameTime, r.kills, r.shots, r.hits, r.damageTaken);
+                "taken %.0f; load %.0f ms, play from frame %llu",
+                mission_, r.result.c_str(), r.gameTime, r.kills, r.shots, r.hits, r.damageTaken,
+                r.loadMs, static_cast<unsigned long long>(r.firstFrame));
   return line;
 }
 

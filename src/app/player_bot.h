@@ -5,6 +5,7 @@
 // objective mark points, what the screens show) and never calls a mission or combat operation.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ struct BotReport {
   int shots = 0;
   int hits = 0;
   double damageTaken = 0;
+  double loadMs = 0;             // wall time from the level's tap to the mission's first frame
+  std::uint64_t firstFrame = 0;  // the mission's first frame
 };
 
 class PlayerBot final : public EngineSystem {
@@ -68,6 +71,7 @@ class PlayerBot final : public EngineSystem {
   int tapPointer_ = -1;
   Vec2 tapPoint_{};
   float tapWait_ = 0;  // real seconds before the next tap, as a person pauses to read
+  std::optional<std::chrono::steady_clock::time_point> levelTapped_;
 
   std::vector<std::string> held_;  // buttons held by the bot this frame
   // Walking.
