@@ -306,7 +306,7 @@ void PlayerBot::play(float dt) {
     const float off = std::acos(std::clamp(view.dot(d.normalized()), -1.0f, 1.0f)) * kDegrees;
     // Over the sights, in short bursts: the spread settles between them, and a single-shot gun
     // fires again on the next pull.
-    hold("Aim");
+    hold("Zoom");
     const std::uint64_t frame = world.clock().frameCount;
     if (off < 2.0f && frame % 12 < 3) {
       hold("Fire");
