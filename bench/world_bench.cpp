@@ -5,7 +5,8 @@
 // run by the engine's own frame loop with every system of a run. The peer engine's figure comes
 // from running its script (/work/shared/peers/godot-bench/bench.gd) through godot3-server in the
 // same sitting; the ratio is ours over theirs.
-//   world_bench [agents...]        (default 0 50 100 200)
+//   world_bench [--no-peer] [agents...]        (default 0 50 100 200; --no-peer: ours alone,
+//   for profiling)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +123,8 @@ void writeContent(const fs::path& dir, int agents) {
       << Json{{"scene", "World"}, {"objects", objects}}.dump(1);
 }
 
+__attribute__((noinline)) void measuredFrame(Engine& e) { e.runFrame(1.0f / 60); }
+
 // Mean frame time in microseconds over kFrames after kWarmFrames; negative on failure.
 double runOurs(int agents, const fs::path& scratch) {
   const fs::path content = scratch / ("content_" + std::to_string(agents));
@@ -139,11 +142,17 @@ double runOurs(int agents, const fs::path& scratch) {
     std::fprintf(stderr, "world_bench: %s\n", error.c_str());
     return -1;
   }
-  for (int f = 0; f < kWarmFrames; ++f)
+  const int warm = getenv("WARM") ? atoi(getenv("WARM")) : kWarmFrames;
+  for (int f = 0; f < warm; ++f)
     engine.runFrame(1.0f / 60);
   const auto start = std::chrono::steady_clock::now();
-  for (int f = 0; f < kFrames; ++f)
-    engine.runFrame(1.0f / 60);
+  double chunk[20] = {};
+  for (int f = 0; f < kFrames; ++f) {
+    auto t0 = std::chrono::steady_clock::now();
+    measuredFrame(engine);
+    chunk[f / 30] += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / 30;
+  }
+  if (getenv("TRACE")) for (double c : chunk) fprintf(stderr, "%.0f ", c);
   const double us =
       std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   return us / kFrames;
@@ -170,8 +179,13 @@ double runPeer(int agents) {
 
 int main(int argc, char** argv) {
   std::vector<int> counts;
-  for (int i = 1; i < argc; ++i)
-    counts.push_back(std::atoi(argv[i]));
+  bool peer = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--no-peer") == 0)
+      peer = false;
+    else
+      counts.push_back(std::atoi(argv[i]));
+  }
   if (counts.empty()) counts = {0, 50, 100, 200};
   wf::log::setEcho(false, true);
   wf::registerAll();
@@ -182,12 +196,14 @@ int main(int argc, char** argv) {
   std::printf("%8s %14s %14s %8s\n", "agents", "wildfront_ms", "peer_ms", "ratio");
   for (int n : counts) {
     const double ours = wf::runOurs(n, scratch);
-    const double peer = wf::runPeer(n);
+    const double theirs = peer ? wf::runPeer(n) : -1;
     if (ours < 0) return 1;
-    if (peer < 0) {
+    if (!peer) {
+      std::printf("%8d %14.3f %14s %8s\n", n, ours / 1000, "-", "-");
+    } else if (theirs < 0) {
       std::printf("%8d %14.3f %14s %8s\n", n, ours / 1000, "(no godot3-server)", "-");
     } else {
-      std::printf("%8d %14.3f %14.3f %8.3f\n", n, ours / 1000, peer / 1000, ours / peer);
+      std::printf("%8d %14.3f %14.3f %8.3f\n", n, ours / 1000, theirs / 1000, ours / theirs);
     }
     std::fflush(stdout);
   }
