@@ -13,17 +13,26 @@ ObjectHandle::ObjectHandle(const SceneObject& object) : id_(object.id()) {}
 
 // ---- transform ---------------------------------------------------------------------------------
 
+void Transform::changed() {
+  ++version_;
+  World& world = *owner_->world_;
+  if (world.trackMoves_ && !moveNoted_) {
+    moveNoted_ = true;
+    world.moved_.push_back(owner_->id());
+  }
+}
+
 void Transform::setLocalPosition(Vec3 p) {
   localPosition_ = p;
-  ++version_;
+  changed();
 }
 void Transform::setLocalRotation(Quat q) {
   localRotation_ = q.normalized();
-  ++version_;
+  changed();
 }
 void Transform::setLocalScale(Vec3 s) {
   localScale_ = s;
-  ++version_;
+  changed();
 }
 
 Vec3 Transform::position() const {
@@ -99,7 +108,7 @@ void Transform::setParent(SceneObject* newParent, bool keepWorldPose) {
                    ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                    ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
   }
-  ++version_;
+  changed();
   ++world.structureVersion_;
   bool staged =
       std::find(world.staged_.begin(), world.staged_.end(), owner_) != world.staged_.end();

@@ -75,6 +75,7 @@ class Transform {
  private:
   friend class World;
   friend class SceneObject;
+  void changed();  // a new version, noted in the world's moved list when it keeps one
   SceneObject* owner_;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
@@ -82,6 +83,7 @@ class Transform {
   Quat localRotation_;
   Vec3 localScale_ = Vec3::one();
   std::uint64_t version_ = 0;
+  bool moveNoted_ = false;  // in the world's moved list
 };
 
 class SceneObject {

@@ -58,6 +58,17 @@ SceneObject* World::objectAt(SlotId id) const {
   return slot ? slot->get() : nullptr;
 }
 
+void World::takeMovedObjects(std::vector<SceneObject*>& out) {
+  out.clear();
+  for (SlotId id : moved_) {
+    if (SceneObject* o = objectAt(id)) {
+      o->transform_.moveNoted_ = false;
+      out.push_back(o);
+    }
+  }
+  moved_.clear();
+}
+
 Component* World::componentAt(SlotId id) const {
   Component* const* slot = componentSlots_.get(id);
   return slot ? *slot : nullptr;

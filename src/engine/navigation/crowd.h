@@ -30,9 +30,9 @@ struct AgentParams {
 };
 
 struct CrowdSettings {
-  int maxAgents = 4096;       // agents that can be enabled at once
-  int initialCapacity = 128;  // room made at first; doubled, agents walking on, when it runs out
-  float maxAgentRadius = 1.0f;     // no agent may be wider than this
+  int maxAgents = 4096;         // agents that can be enabled at once
+  int initialCapacity = 128;    // room made at first; doubled, agents walking on, when it runs out
+  float maxAgentRadius = 1.0f;  // no agent may be wider than this
   Vec3 searchExtents = {2, 4, 2};  // how far destinations and warps look for the mesh
 };
 

@@ -345,7 +345,7 @@ struct Crowd::Impl {
   SlotMap<Slot, AgentTag> slots;
   int enabledCount = 0;
   int capacity = 0;  // of the Detour crowd
-  Vec3 ownShift;  // used only without a mesh
+  Vec3 ownShift;     // used only without a mesh
   mutable std::vector<float> corners = std::vector<float>(kMaxCorners * 3);
 
   Vec3 shift() const { return mesh ? mesh->impl_->shift : ownShift; }

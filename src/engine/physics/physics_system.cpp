@@ -95,11 +95,17 @@ struct PhysicsSystem::Impl {
   // exits from inside a delivery); kept so that their point lists are not allocated per step.
   std::vector<std::unique_ptr<Contact>> contacts;
   std::size_t contactDepth = 0;
+  // Objects moved since the last step, and the body epoch the last step saw: a collider looks
+  // at its chain again only when something in it moved or bodies came or went.
+  std::vector<SceneObject*> moved;
+  std::vector<SceneObject*> walk;
+  std::uint64_t sweptEpoch = 0;
 };
 
 PhysicsSystem::PhysicsSystem(World& world)
     : impl_(std::make_unique<Impl>()), world_(&world), server_(std::make_unique<PhysicsServer>()) {
   g_current = this;
+  world.trackMovedObjects();
 }
 
 PhysicsSystem::~PhysicsSystem() {
@@ -317,13 +323,19 @@ bool PhysicsSystem::syncCollider(Collider& c) {
     if (c.isActiveAndEnabled()) colliderEnabled(c);
     return server_->isValid(c.collider_);
   }
+  c.moveSeen_ = true;  // asked for now: look at the whole chain
   return syncLiveCollider(c);
 }
 
 bool PhysicsSystem::syncLiveCollider(Collider& c) {
   // Scale and body follow the hierarchy: looked at only when something in it changed.
-  std::uint64_t chain = chainVersion(c.object());
-  bool moved = chain != c.syncedWorldChain_ || c.syncedBodyEpoch_ != impl_->bodyEpoch;
+  std::uint64_t chain = c.syncedWorldChain_;
+  bool moved = c.syncedBodyEpoch_ != impl_->bodyEpoch;
+  if (c.moveSeen_ || moved) {
+    c.moveSeen_ = false;
+    chain = chainVersion(c.object());
+    moved = moved || chain != c.syncedWorldChain_;
+  }
   bool ok = true;
   if (c.shapeChanged() || (moved && !(c.pushedScale_ == c.transform().lossyScale()))) {
     ok = rebuildShape(c);
@@ -447,11 +459,36 @@ void PhysicsSystem::jointRemoved(CharacterJoint& j) {
 
 // ---- the step ----------------------------------------------------------------------------------
 
+void PhysicsSystem::markMoved() {
+  static const void* const kBody = typeKeyOf<Rigidbody>();
+  world_->takeMovedObjects(impl_->moved);
+  // Everything below a moved object moved with it.
+  std::vector<SceneObject*>& walk = impl_->walk;
+  walk.assign(impl_->moved.begin(), impl_->moved.end());
+  while (!walk.empty()) {
+    SceneObject* o = walk.back();
+    walk.pop_back();
+    for (const auto& comp : o->components()) {
+      if (comp->classInfo().typeKey == kBody)
+        static_cast<Rigidbody*>(comp.get())->moveSeen_ = true;
+      else if (auto* c = componentCast<Collider>(comp.get()))
+        c->moveSeen_ = true;
+    }
+    const auto& children = o->transform().children();
+    walk.insert(walk.end(), children.begin(), children.end());
+  }
+}
+
 void PhysicsSystem::presync() {
+  markMoved();
+  const bool everything = impl_->sweptEpoch != impl_->bodyEpoch;
+  impl_->sweptEpoch = impl_->bodyEpoch;
   for (std::size_t i = 0; i < impl_->bodies.size(); ++i) {
     Rigidbody* rb = known(*world_, impl_->bodies[i]);
     if (!rb || !server_->isValid(rb->body_)) continue;
     rb->pushProperties();
+    if (!rb->moveSeen_ && !everything) continue;
+    rb->moveSeen_ = false;
     std::uint64_t v = chainVersion(rb->object());
     if (v != rb->syncedVersion_) {
       Pose p = worldPose(rb->transform());
@@ -468,6 +505,7 @@ void PhysicsSystem::presync() {
   for (std::size_t i = 0; i < impl_->colliders.size(); ++i) {
     Collider* c = known(*world_, impl_->colliders[i]);
     if (!c || !c->isActiveAndEnabled() || !server_->isValid(c->collider_)) continue;
+    if (everything) c->moveSeen_ = true;
     syncLiveCollider(*c);
   }
   for (std::size_t i = 0; i < impl_->joints.size(); ++i) {

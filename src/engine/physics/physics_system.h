@@ -81,6 +81,7 @@ class PhysicsSystem final : public EngineSystem {
  private:
   int interpolating_ = 0;
   struct Impl;
+  void markMoved();
   void presync();
   void postsync();
   void dispatch(const PhysicsEventList& list);
