@@ -123,8 +123,6 @@ void writeContent(const fs::path& dir, int agents) {
       << Json{{"scene", "World"}, {"objects", objects}}.dump(1);
 }
 
-__attribute__((noinline)) void measuredFrame(Engine& e) { e.runFrame(1.0f / 60); }
-
 // Mean frame time in microseconds over kFrames after kWarmFrames; negative on failure.
 double runOurs(int agents, const fs::path& scratch) {
   const fs::path content = scratch / ("content_" + std::to_string(agents));
@@ -142,17 +140,11 @@ double runOurs(int agents, const fs::path& scratch) {
     std::fprintf(stderr, "world_bench: %s\n", error.c_str());
     return -1;
   }
-  const int warm = getenv("WARM") ? atoi(getenv("WARM")) : kWarmFrames;
-  for (int f = 0; f < warm; ++f)
+  for (int f = 0; f < kWarmFrames; ++f)
     engine.runFrame(1.0f / 60);
   const auto start = std::chrono::steady_clock::now();
-  double chunk[20] = {};
-  for (int f = 0; f < kFrames; ++f) {
-    auto t0 = std::chrono::steady_clock::now();
-    measuredFrame(engine);
-    chunk[f / 30] += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / 30;
-  }
-  if (getenv("TRACE")) for (double c : chunk) fprintf(stderr, "%.0f ", c);
+  for (int f = 0; f < kFrames; ++f)
+    engine.runFrame(1.0f / 60);
   const double us =
       std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   return us / kFrames;

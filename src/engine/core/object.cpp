@@ -35,9 +35,33 @@ void Transform::setLocalScale(Vec3 s) {
   changed();
 }
 
+// One walk up the chain for all three: composing position, rotation and scale from the root
+// down in the order position(), rotation() and lossyScale() define them, so the result is the
+// same to the bit while a bone deep in a rig costs its depth, not its depth squared.
+void Transform::worldPose(Vec3& p, Quat& r, Vec3& s) const {
+  if (!parent_) {
+    p = localPosition_;
+    r = localRotation_;
+    s = localScale_;
+    return;
+  }
+  parent_->transform_.worldPose(p, r, s);
+  p = p + r * localPosition_.scaled(s);
+  r = r * localRotation_;
+  s = s.scaled(localScale_);
+}
+
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
-  return parent_->transform_.transformPoint(localPosition_);
+  Vec3 p, s;
+  Quat r;
+  parent_->transform_.worldPose(p, r, s);
+  return p + r * localPosition_.scaled(s);
+}
+
+void Transform::getPositionAndRotation(Vec3& p, Quat& q) const {
+  Vec3 s;
+  worldPose(p, q, s);
 }
 
 Quat Transform::rotation() const {
@@ -51,12 +75,17 @@ Vec3 Transform::lossyScale() const {
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
-  return position() + rotation() * local.scaled(lossyScale());
+  Vec3 p, s;
+  Quat r;
+  worldPose(p, r, s);
+  return p + r * local.scaled(s);
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-  Vec3 s = lossyScale();
-  Vec3 local = rotation().inverse() * (world - position());
+  Vec3 p, s;
+  Quat r;
+  worldPose(p, r, s);
+  Vec3 local = r.inverse() * (world - p);
   return {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0};
 }
 

@@ -82,7 +82,8 @@ class World {
   // once until handed over, so a system that mirrors poses looks at what moved instead of
   // polling everything.
   void trackMovedObjects() { trackMoves_ = true; }
-  // The live objects moved since the last call; the list starts again empty.
+  // The live objects moved since the last call, leaving out those below another one of them
+  // (what lies below a moved object moved with it); the list starts again empty.
   void takeMovedObjects(std::vector<SceneObject*>& out);
   // Every object, parents before children, in sibling order.
   std::vector<SceneObject*> allObjects() const;

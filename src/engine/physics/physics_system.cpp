@@ -16,7 +16,9 @@ namespace {
 PhysicsSystem* g_current = nullptr;
 
 Pose worldPose(const Transform& t) {
-  return {t.position(), t.rotation()};
+  Pose p;
+  t.getPositionAndRotation(p.position, p.rotation);
+  return p;
 }
 
 // Changes whenever a transform from `o` up to (not including) `stop` changes or the chain itself
@@ -350,8 +352,11 @@ bool PhysicsSystem::syncLiveCollider(Collider& c) {
   if (c.friction != c.pushedFriction_) c.setFriction(c.friction);
   if (c.bounce != c.pushedBounce_) c.setBounce(c.bounce);
   if (!moved) return ok;
+  // Its body changes only as bodies come and go, or as the collider moves to another branch,
+  // which changes its chain up to the body.
   Rigidbody* rb = c.body_.get();
-  if (rb != bodyFor(c) || c.syncedChain_ != chainVersion(c.object(), rb ? &rb->object() : nullptr))
+  if (c.syncedChain_ != chainVersion(c.object(), rb ? &rb->object() : nullptr) ||
+      (c.syncedBodyEpoch_ != impl_->bodyEpoch && rb != bodyFor(c)))
     attach(c);
   c.syncedWorldChain_ = chain;
   c.syncedBodyEpoch_ = impl_->bodyEpoch;
@@ -450,6 +455,16 @@ void PhysicsSystem::jointChanged(CharacterJoint& j) {
   }
 }
 
+bool PhysicsSystem::limbJointStale(const CharacterJoint& j) const {
+  if (!server_->isValid(j.joint_)) return true;
+  const Rigidbody* other = j.connectedBody.get();
+  if (!other || !(server_->connectedBody(j.joint_) == other->body_)) return true;
+  const JointLimits l = j.limits();
+  const JointLimits& p = j.pushedLimits_;
+  return l.lowTwist != p.lowTwist || l.highTwist != p.highTwist || l.swing1 != p.swing1 ||
+         l.swing2 != p.swing2;
+}
+
 void PhysicsSystem::jointRemoved(CharacterJoint& j) {
   if (server_->isValid(j.joint_)) server_->destroyJoint(j.joint_);
   j.joint_ = {};
@@ -515,10 +530,11 @@ void PhysicsSystem::presync() {
     BodyId want = other ? other->body_ : BodyId{};
     if (!(server_->connectedBody(j->joint_) == want)) server_->setConnectedBody(j->joint_, want);
   }
-  // Limb joints follow their bodies coming and going.
+  // Limb joints follow their bodies coming and going, and their own fields.
   for (std::size_t i = 0; i < impl_->limbJoints.size(); ++i) {
     CharacterJoint* j = known(*world_, impl_->limbJoints[i]);
-    if (j && j->isActiveAndEnabled() && !j->failed_) jointChanged(*j);
+    if (!j || !j->isActiveAndEnabled() || j->failed_) continue;
+    if (everything || limbJointStale(*j)) jointChanged(*j);
   }
 }
 
