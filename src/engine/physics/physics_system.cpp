@@ -102,6 +102,8 @@ struct PhysicsSystem::Impl {
   std::vector<SceneObject*> moved;
   std::vector<SceneObject*> walk;
   std::uint64_t sweptEpoch = 0;
+  // The tree and the bodies as of the last look at who listens to stay events.
+  std::uint64_t staysStructure = ~0ull, staysEpoch = 0;
 };
 
 PhysicsSystem::PhysicsSystem(World& world)
@@ -494,6 +496,20 @@ void PhysicsSystem::markMoved() {
   }
 }
 
+void PhysicsSystem::markListeners() {
+  // Who hears a stay changes only with the components on the objects (or their bodies).
+  if (impl_->staysStructure == world_->structureVersion() && impl_->staysEpoch == impl_->bodyEpoch)
+    return;
+  impl_->staysStructure = world_->structureVersion();
+  impl_->staysEpoch = impl_->bodyEpoch;
+  for (const Handle<Collider>& h : impl_->colliders) {
+    Collider* c = known(*world_, h);
+    if (!c || !server_->isValid(c->collider_)) continue;
+    server_->setReportsStays(c->collider_, listens(*c, PhysicsEventKind::ContactStay) ||
+                                               listens(*c, PhysicsEventKind::TriggerStay));
+  }
+}
+
 void PhysicsSystem::presync() {
   markMoved();
   const bool everything = impl_->sweptEpoch != impl_->bodyEpoch;
@@ -530,6 +546,7 @@ void PhysicsSystem::presync() {
     BodyId want = other ? other->body_ : BodyId{};
     if (!(server_->connectedBody(j->joint_) == want)) server_->setConnectedBody(j->joint_, want);
   }
+  markListeners();
   // Limb joints follow their bodies coming and going, and their own fields.
   for (std::size_t i = 0; i < impl_->limbJoints.size(); ++i) {
     CharacterJoint* j = known(*world_, impl_->limbJoints[i]);

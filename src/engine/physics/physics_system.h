@@ -84,6 +84,7 @@ class PhysicsSystem final : public EngineSystem {
   int interpolating_ = 0;
   struct Impl;
   void markMoved();
+  void markListeners();
   void presync();
   void postsync();
   void dispatch(const PhysicsEventList& list);

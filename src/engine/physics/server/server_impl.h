@@ -114,6 +114,7 @@ struct PhysicsServer::Impl {
     int layer = 0;
     bool trigger = false;
     bool enabled = true;
+    bool reportsStays = true;
     float friction = 0.6f, bounce = 0;
     CombineMode frictionCombine = CombineMode::Average, bounceCombine = CombineMode::Average;
     uint64_t owner = 0;
