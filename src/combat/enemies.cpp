@@ -165,10 +165,13 @@ void AI::SpawnNPC() {
   stopAllRoutines();
   NavMeshAgent* a = agent.get();
   if (!a || !a->isOnNavMesh()) {
-    // A new scene's mesh is made at the end of its first frame: wait for it once before
-    // deciding there is none.
+    // A new scene's mesh is made at the end of its first frame: wait for it before deciding
+    // there is none.
     startRoutine("SpawnNPC", [](AI& self) -> Routine {
-      co_await nextFrame();
+      for (int frame = 0; frame < 3; ++frame) {
+        co_await nextFrame();
+        if (NavMeshAgent* ag = self.agent.get(); ag && ag->isOnNavMesh()) break;
+      }
       NavMeshAgent* ag = self.agent.get();
       if (!ag || !ag->isOnNavMesh()) {
         log::info(
@@ -217,6 +220,8 @@ bool AI::onSameBody(const SceneObject& hit, const SceneObject& body) const {
 void AI::CanSeeTarget() {
   const double t = now();
   if (t < spawnTime + 1) return;
+  // The player may be made after this NPC (a spawn point's start hook).
+  if (!playerObj) findPlayer();
   SceneObject* tgt = target.get();
   AI* targetAI = TargetAIComponent.get();
   if ((TargetAIComponent && (!targetAI || !targetAI->isActiveAndEnabled())) ||

@@ -111,6 +111,10 @@ void NPCAttack::onLateUpdate() {
 void NPCAttack::FireOneShot() {
   AI* ai = AIComponent.get();
   if (!ai) return;
+  if (!FPSWalker) {
+    playerObj = ai->playerObj;
+    FPSWalker = ai->FPSWalker;
+  }
   const Vec3 aim = ai->lastVisibleTargetPosition;
   const float d = (transform().position() - aim).length();
   if (ai->targetIsPlayer()) {

@@ -58,6 +58,8 @@ namespace {
 template <class T>
 Handle<T> textOn(SceneObject* o) {
   if (!o) return {};
+  // The wave read-outs are hidden in levels without waves.
+  o->setActive(true);
   T* t = o->getComponent<T>();
   // The player's HUD objects carry plain texts; the read-out goes on them for the wave mode.
   if (!t) t = &o->addComponent<T>();
@@ -149,9 +151,6 @@ void WaveManager::endMode(const std::string& why) {
   stopped = true;
   for (const Handle<NPCSpawner>& h : NpcSpawners)
     if (NPCSpawner* s = h.get()) s->pauseSpawning = true;
-  setWarmupFlags(false, false);
-  for (Text* t : {WarmupUIText1.get(), WarmupUIText2.get()})
-    if (t) t->setEnabled(false);
   setEnabled(false);
 }
 
