@@ -267,7 +267,10 @@ void AI::CanSeeTarget() {
   tgt = target.get();
   targetAI = TargetAIComponent.get();
   const bool npcTarget = targetAI && targetAI->isActiveAndEnabled();
-  if (!tgt || !(targetIsPlayer() || npcTarget)) return;
+  if (!tgt || !(targetIsPlayer() || npcTarget)) {
+    targetVisible = false;  // nothing to see: a dropped target is not still in sight
+    return;
+  }
   const Vec3 eye = eyePosition();
   targetPos = tgt->transform().position() + tgt->transform().up() * targetEyeHeight;
   const Vec3 toTarget = targetPos - eye;
@@ -451,6 +454,7 @@ Routine AI::AttackTarget() {
     const bool npcGone = TargetAIComponent && (!targetAI || !targetAI->isActiveAndEnabled());
     if (!tgt || (npcGone && !huntPlayer)) {
       damaged = heardPlayer = heardTarget = false;
+      targetVisible = false;
       timeout = 0;
       TargetAIComponent = {};
       if (npcGone) target = {};
