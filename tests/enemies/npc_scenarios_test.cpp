@@ -219,6 +219,30 @@ TEST_F(NpcPlace, TwoFactionsPlacedApartFightEachOther) {
     }
 }
 
+TEST_F(NpcPlace, PatrolsWalkTheirRouteThereAndBackOrOnceToItsEnd) {
+  open("patrol");
+  AI& walker = on<AI>("Walker");
+  AI& oneWay = on<AI>("OneWay");
+  std::vector<std::string> walked, once;
+  auto note = [](std::vector<std::string>& log, const AI& ai) {
+    SceneObject* wp = ai.curWayPoint.get();
+    std::string name = wp ? wp->name() : "-";
+    if (log.empty() || log.back() != name) log.push_back(name);
+  };
+  for (int f = 0; f < 60 * 40 && walked.size() < 6; ++f) {
+    frames(1);
+    note(walked, walker);
+    note(once, oneWay);
+  }
+  EXPECT_EQ(walked, (std::vector<std::string>{"A", "B", "C", "B", "A", "B"}));
+  EXPECT_EQ(once, (std::vector<std::string>{"A", "B", "C"}));
+  // At the end of its route it stands guard there.
+  EXPECT_TRUE(oneWay.isRoutineRunning("StandWatch"));
+  EXPECT_LE(flat(oneWay.transform().position(), world().findPath("Once/C")->transform().position()),
+            oneWay.pickNextDestDist);
+  EXPECT_GT(walker.footstepsPlayed, 0) << "patrols are heard walking";
+}
+
 TEST_F(NpcPlace, AFollowerStaysWithThePlayerThenWalksToAMoveOrder) {
   open("follower");
   AI& buddy = on<AI>("Buddy");
