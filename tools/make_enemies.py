@@ -67,6 +67,10 @@ ANIMAL_AI = {"eyeHeight": 0.6, "runSpeed": 6.0, "walkSpeed": 1.5, "shootRange": 
              "shotDuration": 0.3, "walkStepTime": 0.4, "runStepTime": 0.25,
              "footSteps": ["sounds/footstep_grass.wav"]}
 FRIEND_AI = {"followOnUse": True, "pickNextDestDist": 2.5}
+# Per mission: the first group of the hidden city and the two friends keep to a shorter watch, so
+# the first fight starts when the player walks up to it rather than at the start.
+OVERRIDES = {"Mission1/Enemies/": {"attackRange": 15},
+             "Mission1/Friends/": {"attackRange": 15}}
 
 
 def kind_of(obj):
@@ -107,6 +111,9 @@ def dress(obj, obj_path):
     if kind == "friend":
         fields.update(FRIEND_AI)
     fields["factionNum"] = faction
+    for prefix, values in OVERRIDES.items():
+        if obj_path.startswith(prefix):
+            fields.update(values)
     ai["fields"] = fields
     anim = component(obj, "Animator")
     anim["fields"] = {"controller": "animators/npc/%s.json" % ("humanoid" if humanoid else kind)}
