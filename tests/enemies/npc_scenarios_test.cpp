@@ -258,6 +258,24 @@ TEST_F(NpcPlace, AFollowerStaysWithThePlayerThenWalksToAMoveOrder) {
             buddy.pickNextDestDist + 0.5f);
 }
 
+TEST_F(NpcPlace, AFriendThePlayerKeepsHurtingTurnsOnThePlayer) {
+  open("follower");
+  AI& buddy = on<AI>("Buddy");
+  CharacterDamage& health = on<CharacterDamage>("Buddy");
+  seconds(2);
+  // Down to 60 %: the hit that took it there was taken at full health, so no grudge yet.
+  health.ApplyDamageAmount(0.4f * health.initialHitPoints);
+  seconds(1);
+  EXPECT_FALSE(buddy.playerAttacked);
+  EXPECT_EQ(buddy.shotsStarted, 0);
+  // The next hit is taken below 65 %.
+  health.ApplyDamageAmount(1);
+  EXPECT_TRUE(buddy.playerAttacked);
+  seconds(4);
+  EXPECT_EQ(buddy.target, world().findComponent<FPSPlayer>()->object().handle());
+  EXPECT_GT(buddy.shotsStarted, 0) << "it shoots back";
+}
+
 TEST_F(NpcPlace, ASpawnerStopsAtItsLimits) {
   open("spawner");
   NPCSpawner& spawner = on<NPCSpawner>("Spawner");
