@@ -258,6 +258,21 @@ TEST_F(NpcPlace, AFollowerStaysWithThePlayerThenWalksToAMoveOrder) {
             buddy.pickNextDestDist + 0.5f);
 }
 
+TEST_F(NpcPlace, TheUseCommandTogglesFollowingAtMostTwiceASecond) {
+  open("follower");
+  AI& buddy = on<AI>("Buddy");
+  seconds(2);
+  ASSERT_TRUE(buddy.followPlayer);
+  ASSERT_TRUE(World::invoke(buddy, "CommandNPC"));
+  EXPECT_FALSE(buddy.followPlayer) << "told to stay";
+  ASSERT_TRUE(World::invoke(buddy, "CommandNPC"));
+  EXPECT_FALSE(buddy.followPlayer) << "a second use within 0.5 s is ignored";
+  seconds(0.6);
+  ASSERT_TRUE(World::invoke(buddy, "CommandNPC"));
+  EXPECT_TRUE(buddy.followPlayer);
+  EXPECT_EQ(buddy.commandsReceived, 2);
+}
+
 TEST_F(NpcPlace, AFriendThePlayerKeepsHurtingTurnsOnThePlayer) {
   open("follower");
   AI& buddy = on<AI>("Buddy");
