@@ -12,6 +12,7 @@
 
 #include "combat/damage.h"
 #include "combat/enemies.h"
+#include "combat/monster_triggers.h"
 #include "combat/npc_attack.h"
 #include "combat/npc_registry.h"
 #include "combat/spawn_points.h"
@@ -289,6 +290,23 @@ TEST_F(NpcPlace, AFriendThePlayerKeepsHurtingTurnsOnThePlayer) {
   seconds(4);
   EXPECT_EQ(buddy.target, world().findComponent<FPSPlayer>()->object().handle());
   EXPECT_GT(buddy.shotsStarted, 0) << "it shoots back";
+}
+
+TEST_F(NpcPlace, TrapsRevealTheirHiddenNpcs) {
+  open("traps");
+  // The player stood in the zone from the start: the ambush is out and the zone gone.
+  frames(5);
+  EXPECT_EQ(world().findPath("Zone"), nullptr);
+  EXPECT_TRUE(world().findPath("Ambush0")->activeSelf());
+  EXPECT_TRUE(world().findPath("Ambush1")->activeSelf());
+  SceneObject* hidden = world().findPath("Hidden");
+  EXPECT_FALSE(hidden->activeSelf());
+  ASSERT_TRUE(World::invoke(on<MonsterItemTrap>("Chest"), "ActivateObject"));
+  EXPECT_TRUE(hidden->activeSelf());
+  seconds(3);
+  // Revealed NPCs start as placed ones do: they join the registry and notice the player.
+  EXPECT_EQ(on<NPCRegistry>("NPC Manager").Npcs.size(), 3u);
+  EXPECT_TRUE(on<AI>("Ambush0").targetVisible);
 }
 
 TEST_F(NpcPlace, ASpawnerStopsAtItsLimits) {
