@@ -17,6 +17,7 @@
 #include "combat/npc_registry.h"
 #include "combat/spawn_points.h"
 #include "combat/waves.h"
+#include "engine/animation/animator_component.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/runtime/engine.h"
@@ -158,8 +159,12 @@ TEST_F(NpcPlace, AChaserRunsInToItsShootingRangeAndFiresBursts) {
   std::vector<int> bursts;
   float distanceAtFirstShot = -1;
   int lastShots = 0;
+  std::set<int> animStates;
+  Animator* anim = ai.getComponent<Animator>();
+  ASSERT_TRUE(anim);
   for (int f = 0; f < 60 * 15; ++f) {
     frames(1);
+    animStates.insert(anim->getInt("AnimState"));
     if (gun.totalShots > 0 && distanceAtFirstShot < 0)
       distanceAtFirstShot = flat(ai.transform().position(), playerPos());
     if (gun.shotsFired == 0 && lastShots > 0) bursts.push_back(lastShots);
@@ -175,6 +180,21 @@ TEST_F(NpcPlace, AChaserRunsInToItsShootingRangeAndFiresBursts) {
     EXPECT_LE(b, gun.burstShots + gun.randomShots - 1);
   }
   EXPECT_GT(gun.playerHits, 0);
+  // Idle, running in, attacking; and the footsteps of the run.
+  EXPECT_EQ(animStates, (std::set<int>{0, 2, 3}));
+  EXPECT_GT(ai.footstepsPlayed, 0);
+}
+
+TEST_F(NpcPlace, AShotNpcLooksSixTimesAsFarForSixSeconds) {
+  open("guard");
+  AI& far = on<AI>("Far");
+  seconds(3);
+  ASSERT_FALSE(far.target) << "40 m is out of its 30 m range";
+  on<CharacterDamage>("Far").ApplyDamageAmount(10);
+  seconds(1.5);
+  EXPECT_FLOAT_EQ(far.attackRangeAmt, 6 * far.attackRange);
+  EXPECT_EQ(far.target, world().findComponent<FPSPlayer>()->object().handle());
+  EXPECT_TRUE(far.targetVisible);
 }
 
 TEST_F(NpcPlace, HitsFallOffWithDistanceAsTheInaccuracyGives) {
