@@ -23,6 +23,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/ui/widgets.h"
 #include "player/fps_player.h"
+#include "player/fps_walker.h"
 #include "registration/registration.h"
 #include "support/game_run.h"
 
@@ -125,6 +126,7 @@ class NpcPlace : public ::testing::Test {
     copyNavMeshes(data_.path() / "navcache", navMeshSeed());
   }
   World& world() { return engine_->world(); }
+  Engine& engine() { return *engine_; }
   void frames(int n) {
     for (int i = 0; i < n; ++i)
       engine_->runFrame(1.0f / 60);
@@ -183,6 +185,17 @@ TEST_F(NpcPlace, AChaserRunsInToItsShootingRangeAndFiresBursts) {
   // Idle, running in, attacking; and the footsteps of the run.
   EXPECT_EQ(animStates, (std::set<int>{0, 2, 3}));
   EXPECT_GT(ai.footstepsPlayed, 0);
+}
+
+TEST_F(NpcPlace, ACrouchingPlayerIsOfferedOnlyWithinTheSneakRange) {
+  open("guard");
+  // Crouched from the start: 30 m x 0.4 = 12 m, and the nearest guard stands just beyond.
+  engine().input().setButtonSource("Crouch", "test", true);
+  seconds(3);
+  FPSRigidBodyWalker* walker = world().findComponent<FPSRigidBodyWalker>();
+  ASSERT_TRUE(walker && walker->crouched);
+  for (const char* n : {"Seen", "Walled", "Turned", "Far"})
+    EXPECT_FALSE(on<AI>(n).target) << n;
 }
 
 TEST_F(NpcPlace, AShotNpcLooksSixTimesAsFarForSixSeconds) {
