@@ -694,7 +694,15 @@ void FPSRigidBodyWalker::onPhysicsStep() {
   }
   // On a platform or an elevator the player moves in its frame, as if it were the player's parent.
   Vec3 carried;
-  if (Rigidbody* plat = platformBody_.get()) carried = plat->pointVelocity(transform().position());
+  if (Rigidbody* plat = platformBody_.get()) {
+    carried = plat->pointVelocity(transform().position());
+    // A rider standing on the deck takes its change of vertical speed at once, as a child of it
+    // would: a lift turning at its end carries the rider down instead of letting it fly on.
+    bool rodeLastStep = carried_.y != 0 || carried_.x != 0 || carried_.z != 0;
+    if (rodeLastStep && grounded && !jumping && carried.y != carried_.y) {
+      body->setVelocity(body->velocity() + Vec3{0, carried.y - carried_.y, 0});
+    }
+  }
   carried_ = carried;
   velocity = body->velocity() - carried;
   peakRiseSpeed = std::max(peakRiseSpeed, velocity.y);
