@@ -4,6 +4,7 @@
 #include "mission/achievements.h"
 #include "mission/gameplay_script_handler.h"
 #include "mission/level_model_handler.h"
+#include "mission/objective_marker.h"
 #include "mission/pickups.h"
 #include "mission/props.h"
 
@@ -12,9 +13,10 @@ namespace wf {
 void registerMissionComponents() {
   ClassRegistry::global()
       .addAll<CustomAchivements, TotalTime, TimerScript, LevelModel_Handler, GameplayScript_Handler,
-              AmmoPickup, WeaponPickup, HealthPickup, FoodPickup, DrinkPickup, JeepNavMeshScript,
-              JeepDamage, JeepWreckTimer, MountainTrigger, EdgeClimbTriggerActivate, Die, AddForce,
-              ChangeSkyBox, CmaeraChangeGun, Demo, KingRun>();
+              ObjectiveMarker, AmmoPickup, WeaponPickup, HealthPickup, FoodPickup, DrinkPickup,
+              JeepNavMeshScript, JeepDamage, JeepWreckTimer, MountainTrigger,
+              EdgeClimbTriggerActivate, Die, AddForce, ChangeSkyBox, CmaeraChangeGun, Demo,
+              KingRun>();
 }
 
 }  // namespace wf

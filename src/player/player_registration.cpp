@@ -5,6 +5,7 @@
 #include "player/body.h"
 #include "player/camera_control.h"
 #include "player/climbing.h"
+#include "player/damage_indicator.h"
 #include "player/dragging.h"
 #include "player/environment.h"
 #include "player/footsteps.h"
@@ -26,9 +27,9 @@ void registerPlayerComponents() {
       .addAll<Ironsights, CameraControl, MainMenu, DragRigidbody, WeaponPivot, GunSway, Footsteps,
               PlayerCharacter, WaterZone, MovingPlatform, MovingElevator, InputControl,
               SmoothMouseLook, FPSRigidBodyWalker, WorldRecenter, FPSPlayer, HealthText, HungerText,
-              ThirstText, AmmoText, HelpText, PauseBanner, PainFade, LevelLoadFade, PlayerSpawn,
-              PlayerTestbed, TestbedUsable, TestbedTarget, Ladder, EdgeClimbTrigger, DamageZone,
-              InstantDeathCollider, ElevatorCrushCollider, FenceRustle, FoliageRustle>();
+              ThirstText, AmmoText, HelpText, DamageIndicator, PauseBanner, PainFade, LevelLoadFade,
+              PlayerSpawn, PlayerTestbed, TestbedUsable, TestbedTarget, Ladder, EdgeClimbTrigger,
+              DamageZone, InstantDeathCollider, ElevatorCrushCollider, FenceRustle, FoliageRustle>();
 }
 
 }  // namespace wf
