@@ -76,11 +76,8 @@ void ObjectiveMarker::onLateUpdate() {
   const Vec3 eye = camera ? camera->transform().position() : Vec3{};
   std::optional<Vec3> goal = camera ? currentObjective(world(), eye) : std::nullopt;
   hasTarget = goal.has_value();
-  // Under a panel that takes the pointer (dialogs, pause and end screens) the mark goes, as the
-  // crosshair does: a pickup's mark would otherwise sit over the panel's buttons.
-  const bool underPanel = ui && ui->layout().freesCursor();
-  if (mark) mark->color.a = hasTarget && !underPanel ? 0.9f : 0.0f;
-  if (!hasTarget || !rect || !ui || underPanel) {
+  if (mark) mark->color.a = hasTarget ? 0.9f : 0.0f;
+  if (!hasTarget || !rect || !ui) {
     if (label && shownMetres != -1) label->text.clear();
     shownMetres = -1;
     return;
