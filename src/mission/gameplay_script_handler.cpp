@@ -89,7 +89,7 @@ void GameplayScript_Handler::ObjectiveDialoug() {
   show(objDialoug, true);
   ++dialogSerial;
   infoDialogShown = false;
-  startRoutine(DailougeboxStop());
+  restartDialogClose();
   show(TransparentDailougeBG, true);
   LevelModel_Handler* level = currentLevelModel.get();
   if (!level) return;
@@ -107,11 +107,18 @@ void GameplayScript_Handler::SecondaryObjectiveDialoug(int Secondary) {
   }
   ++dialogSerial;
   infoDialogShown = false;
-  startRoutine(DailougeboxStop());
+  restartDialogClose();
   show(TransparentDailougeBG, true);
   show(objDialoug, true);
   setText(objText, level->secondaryObjectives[static_cast<std::size_t>(Secondary)]);
   setTimeScale(0.3f);
+}
+
+// A new dialog ends the closing routine of the one it replaces, so the last dialog shown is the
+// one that closes: an older routine would otherwise freeze the world under the newer dialog.
+void GameplayScript_Handler::restartDialogClose() {
+  stopRoutine("DailougeboxStop");
+  startRoutine("DailougeboxStop", DailougeboxStop());
 }
 
 Routine GameplayScript_Handler::DailougeboxStop() {

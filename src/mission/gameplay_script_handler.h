@@ -66,6 +66,7 @@ class GameplayScript_Handler : public Component {
   void SecondaryObjectiveDialoug(int Secondary);
   WF_OP(DailougeboxStop);
   Routine DailougeboxStop();
+  void restartDialogClose();
   WF_OP(showButtons);
   void showButtons();
   WF_OP(hideButtons);

@@ -17,6 +17,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 #include "mission/gameplay_script_handler.h"
+#include "mission/pickups.h"
 #include "player/aiming.h"
 #include "player/camera_control.h"
 #include "player/fps_walker.h"
@@ -736,8 +737,8 @@ void FPSPlayer::stepUse() {
         objToPickup = {};
       }
       if (pickUpBtnState) {
-        // Pickup components come with the pickups issue; until then the generic sprite shows.
-        pickupTex = pickupReticle;
+        pickupTex = pickupReticleFor(*target,
+                                     {pickupReticle, swapReticle, noPickupReticle, useSwapReticle});
         UpdateReticle(false);
       }
     } else {

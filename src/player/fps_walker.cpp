@@ -576,9 +576,25 @@ void FPSRigidBodyWalker::stepGround() {
   float feet = bottomY();
   Vec3 pos = transform().position();
   // A sphere from just above the feet: ground within a few centimetres keeps the player grounded.
-  Vec3 start{pos.x, feet + c->radius + 0.05f, pos.z};
+  // A ridden deck moves its own step's travel before the player follows, and one that turns
+  // moves the other way for a step before the player knows: the probe starts higher and reaches
+  // lower by two steps' travel (a 12 m/s lift moves 0.24 m a step).
+  float ride = platformBody_ ? 2 * std::abs(carried_.y) * fixedDeltaTime() : 0;
+  Vec3 start{pos.x, feet + c->radius + 0.05f + ride, pos.z};
   ++queriesThisStep;
-  auto g = Physics::sphereCast(start, r, Vec3{0, -1, 0}, c->radius - r + 0.12f, mask());
+  auto g = Physics::sphereCast(start, r, Vec3{0, -1, 0}, c->radius - r + 0.12f + 3 * ride, mask());
+  // The ride lasts while the probe finds the deck under the feet; contacts come and go on a deck
+  // that turns at full speed.
+  SceneObject* deckObj = g ? g->object.get() : nullptr;
+  bool onDeck =
+      deckObj && g->rigidbody &&
+      (deckObj->getComponent<MovingPlatform>() || deckObj->getComponent<MovingElevator>());
+  if (onDeck) {
+    platformBody_ = g->rigidbody;
+    playerParented = true;
+  } else if (platformBody_ && !jumping) {
+    leaveDeck();
+  }
   float t = now();
   if (g || climbing || swimming) {
     grounded = true;
@@ -678,7 +694,15 @@ void FPSRigidBodyWalker::onPhysicsStep() {
   }
   // On a platform or an elevator the player moves in its frame, as if it were the player's parent.
   Vec3 carried;
-  if (Rigidbody* plat = platformBody_.get()) carried = plat->pointVelocity(transform().position());
+  if (Rigidbody* plat = platformBody_.get()) {
+    carried = plat->pointVelocity(transform().position());
+    // A rider standing on the deck takes its change of vertical speed at once, as a child of it
+    // would: a lift turning at its end carries the rider down instead of letting it fly on.
+    bool rodeLastStep = carried_.y != 0 || carried_.x != 0 || carried_.z != 0;
+    if (rodeLastStep && grounded && !jumping && carried.y != carried_.y) {
+      body->setVelocity(body->velocity() + Vec3{0, carried.y - carried_.y, 0});
+    }
+  }
   carried_ = carried;
   velocity = body->velocity() - carried;
   peakRiseSpeed = std::max(peakRiseSpeed, velocity.y);
@@ -729,6 +753,19 @@ void FPSRigidBodyWalker::onPhysicsStep() {
       change.x = std::clamp(change.x, -maxChange, maxChange);
       change.z = std::clamp(change.z, -maxChange, maxChange);
       change.y = 0;
+      // Standing on a deck the player keeps its vertical speed, whichever way and however fast
+      // it goes, instead of hovering above a rising deck or falling behind a sinking one.
+      // The feet go to where the deck's top will be after this step (the probe saw it before the
+      // deck's own step moved it), so they neither hover above a rising deck nor fall behind a
+      // sinking one.
+      // The feet go to where the deck's top will be after this step (the probe saw it before the
+      // deck's own step moved it), so they stay on a sinking deck instead of falling behind it and
+      // keep their footing on a rising one.
+      if (platformBody_ && grounded && !jumping && !climbing && !swimming) {
+        float step = fixedDeltaTime();
+        float toDeck = (groundHitY_ + carried.y * step - bottomY()) / step;
+        change.y = toDeck - (velocity.y + carried.y);
+      }
       if (climbing) {
         if (in->moveY > 0.1f) {
           change.y = verticalSpeedAmt - velocity.y;
@@ -814,6 +851,15 @@ void FPSRigidBodyWalker::touch(const Contact& contact) {
   }
 }
 
+void FPSRigidBodyWalker::leaveDeck() {
+  playerParented = false;
+  platformBody_ = {};
+  // Stepping off keeps only the player's own motion, not the ride's: an elevator that turns
+  // at the top must not fling the player upward.
+  if (Rigidbody* body = RigidbodyComponent.get()) body->setVelocity(body->velocity() - carried_);
+  carried_ = {};
+}
+
 void FPSRigidBodyWalker::onContactEnter(const Contact& contact) {
   touch(contact);
 }
@@ -824,15 +870,10 @@ void FPSRigidBodyWalker::onContactStay(const Contact& contact) {
 
 void FPSRigidBodyWalker::onContactExit(const Contact& contact) {
   SceneObject* other = contact.object.get();
-  if (playerParented && other &&
-      (other->getComponent<MovingPlatform>() || other->getComponent<MovingElevator>())) {
-    playerParented = false;
-    platformBody_ = {};
-    // Stepping off keeps only the player's own motion, not the ride's: an elevator that turns
-    // at the top must not fling the player upward.
-    if (Rigidbody* body = RigidbodyComponent.get()) body->setVelocity(body->velocity() - carried_);
-    carried_ = {};
-  }
+  // A jump leaves the deck with the contact; standing, the ground probe decides (stepGround).
+  if (playerParented && jumping && other &&
+      (other->getComponent<MovingPlatform>() || other->getComponent<MovingElevator>()))
+    leaveDeck();
   parentState = false;
   capsuleTooSteep = false;
   lowpos = transform().position().y;

@@ -230,9 +230,12 @@ class FPSRigidBodyWalker : public Component {
   // The ladder's vertical speed for a look pitch in degrees (up positive).
   float ClimbSpeedForPitch(float pitch) const;
 
+  // The height of the capsule's lowest point.
+  float bottomY() const;
+
  private:
   float now() const;
-  float bottomY() const;
+  void leaveDeck();
   void playAt(const SoundRef& clip, float volume);
   void stepAxes(InputControl& in, float dt);
   void stepFallAndSteps(float dt);

@@ -2,6 +2,8 @@
 // sequence, completion with its reward and unlock, failure, the countdown and the cut-scene.
 #include <vector>
 
+#include "mission/pickups.h"
+#include "mission/props.h"
 #include "mission_world.h"
 
 namespace wf::test {
@@ -10,27 +12,42 @@ namespace {
 class GameplayFlow : public MissionWorld {
  protected:
   // Kills every living stand-in of the level except friends, until the mission asks to end.
-  void playToTheEnd(const std::vector<std::string>& directCalls = {}) {
-    std::size_t nextDirect = 0;
+  // Kills every live enemy; when none is left, takes the next mission item lying in the level
+  // (its pickup, as the use action does) or blows up the jeep, until the level is complete.
+  void playToTheEnd() {
     for (int round = 0; round < 400 && !shown(gsh().completeScreen); ++round) {
-      bool killed = false;
+      bool acted = false;
       for (CharacterDamage* e : world().findComponents<CharacterDamage>()) {
         std::string path = e->object().path();
         if (e->isDead() || path.find("/Friends/") != std::string::npos ||
             path.find("/CutScene") != std::string::npos)
           continue;
         World::invoke(*e, "ApplyDamage", 250.0f);
-        killed = true;
+        acted = true;
       }
-      if (!killed && nextDirect < directCalls.size() &&
-          !level().isRoutineRunning("OnEndCutScene")) {
-        World::invoke(level(), directCalls[nextDirect++]);
-      }
+      if (!acted && !level().isRoutineRunning("OnEndCutScene")) acted = takeOneMissionItem();
       for (int f = 0; f < 30; ++f) {
         okDialogs();
         frames(1);
       }
     }
+  }
+
+  bool takeOneMissionItem() {
+    for (AmmoPickup* p : world().findComponents<AmmoPickup>()) {
+      p->PickUpItem();
+      return true;
+    }
+    for (WeaponPickup* p : world().findComponents<WeaponPickup>()) {
+      p->PickUpItem();
+      return true;
+    }
+    for (JeepDamage* j : world().findComponents<JeepDamage>()) {
+      if (j->destroyed) continue;
+      j->ApplyDamage(1000);
+      return true;
+    }
+    return false;
   }
 };
 
@@ -87,11 +104,14 @@ TEST_F(GameplayFlow, CompletingPaysTheRewardUnlocksCountsTheCoinsAndShowsTheRank
     kill("Enemies/Enemy" + std::to_string(k));
   EXPECT_TRUE(find("Mission1/Supplies/AmmoCrate0")->activeSelf());
   EXPECT_TRUE(find("Mission1/SupplyGuards/Guard0")->activeInHierarchy());
-  // Taking the supplies (what the crates will do once they are pickups) makes step two: the
-  // guards go and the gang comes; the gang lets the wild pack loose, which makes step three.
-  level().Enemydie();
-  level().DestoryDeathEnemies();
-  level().EnableGangEnemy();
+  // Taking both supply crates makes step two: the guards go and the gang comes; the rifle in the
+  // gang's camp makes step three; the gang lets the wild pack loose, which makes step four.
+  for (const char* crate : {"Supplies/AmmoCrate0", "Supplies/AmmoCrate1"})
+    find(std::string("Mission1/") + crate)->getComponent<AmmoPickup>()->PickUpItem();
+  frames(1);
+  EXPECT_EQ(find("Mission1/SupplyGuards/Guard0"), nullptr);
+  ASSERT_TRUE(find("Mission1/Objectives/Gang")->activeSelf());
+  find("Mission1/Objectives/Gang/Gun3")->getComponent<WeaponPickup>()->PickUpItem();
   for (int k = 0; k < 10; ++k)
     kill("Objectives/Gang/Gang" + std::to_string(k));
   EXPECT_TRUE(find("Mission1/WildPack/Wild0")->activeInHierarchy());
@@ -180,29 +200,16 @@ TEST_F(GameplayFlow, NextOnTheLastLevelGoesHomeAndOtherwiseToTheNextLevel) {
 }
 
 TEST_F(GameplayFlow, EveryMissionCompletesByRaisingItsBoundOperations) {
-  struct Mission {
-    int level;
-    std::vector<std::string> directCalls;  // what pickups and the jeep call
-  };
-  const Mission missions[] = {
-      {0, {"Enemydie", "DestoryDeathEnemies", "EnableGangEnemy"}},
-      {1, {}},
-      {2, {}},
-      {3, {"M4JungleFindGrenades", "Enemydie", "DestoryDeathEnemies", "Enemydie"}},
-      {4, {"M5Jeep"}},
-      {5, {"Enemydie", "M6Obj2Active"}},
-      {6, {}},
-      {7, {}},
-      {8, {}},
-      {9, {}}};
-  for (const Mission& m : missions) {
-    SCOPED_TRACE("level " + std::to_string(m.level));
-    startMission(m.level, m.level == 0);
+  // Missions 1, 4, 6 and 7 count their pickups and mission 5 its jeep among the steps.
+  const int missions[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  for (int m : missions) {
+    SCOPED_TRACE("level " + std::to_string(m));
+    startMission(m, m == 0);
     ASSERT_TRUE(until([&] { return !shown(gsh().loadingScreen); }));
     if (level().containsCutScene) level().skipCutSceneHandler();
     const int steps = level().Totall_Objective;
     EXPECT_GE(static_cast<int>(level().secondaryObjectives.size()), steps - 1);
-    playToTheEnd(m.directCalls);
+    playToTheEnd();
     EXPECT_TRUE(shown(gsh().completeScreen));
     EXPECT_EQ(level().Totall_Objective, 0) << "every step counted once, none early";
     EXPECT_FALSE(log::contains("LevelModel_Handler:")) << "a switch named a missing entry";
@@ -225,6 +232,31 @@ TEST_F(GameplayFlow, TwoStepsWithinTwoSecondsShowTheSameSecondaryTextTwice) {
   }));
   EXPECT_EQ(shownTexts.size(), 1u) << "both dialogs open in the same frame";
   EXPECT_EQ(text(gsh().objText), level().secondaryObjectives[0]);
+}
+
+// The player reads each dialog and presses OK once the world has stopped behind it; two steps
+// counted 1 s after the first OK bring two dialogs close together. The world may only be stopped
+// while a dialog is up, and ends at full speed with every dialog closed.
+TEST_F(GameplayFlow, TwoStepsCountedOneSecondAfterAnOkNeverLeaveTheWorldStoppedBehindNoDialog) {
+  startMission(2);
+  dismissObjective();
+  const double ok = now();
+  ASSERT_TRUE(until([&] { return since(ok) >= 1; }));
+  level().Enemydie();
+  level().Enemydie();
+  int frozenFrames = 0;
+  for (int f = 0; f < 60 * 40; ++f) {
+    frames(1);
+    if (timeScale() <= 0.001f) {
+      ASSERT_TRUE(shown(gsh().objDialoug)) << "stopped behind no dialog at frame " << f;
+      if (++frozenFrames == 30) gsh().OkB();
+    } else {
+      frozenFrames = 0;
+    }
+  }
+  EXPECT_EQ(level().SecondaryCount, 2);
+  EXPECT_FLOAT_EQ(timeScale(), 1.0f);
+  EXPECT_FALSE(shown(gsh().objDialoug));
 }
 
 TEST_F(GameplayFlow, ASingleStepMissionCompletesWithoutASecondaryDialog) {

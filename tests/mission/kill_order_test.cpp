@@ -6,18 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "mission/pickups.h"
+#include "mission/props.h"
 #include "mission_world.h"
 
 namespace wf::test {
 namespace {
 
-// What a pickup or the jeep does once the player reaches it: the script operations it calls, in
-// its order. The test performs one when nothing is left to kill.
-using Pickup = std::vector<std::string>;
-
+// When nothing is left to kill, the player takes the next mission item lying in the level (its
+// pickup's own use) or blows up the jeep.
 struct KillOrderCase {
   int level;
-  std::vector<Pickup> pickups;
   friend void PrintTo(const KillOrderCase& c, std::ostream* os) { *os << "level " << c.level; }
 };
 
@@ -51,15 +50,12 @@ class KillOrder : public MissionWorld, public ::testing::WithParamInterface<Kill
   // Plays the mission once; returns the number of rounds used, or -1 if it stalled.
   int play(Order order, unsigned seed) {
     std::mt19937 rng(seed);
-    std::size_t nextPickup = 0;
     for (int round = 0; round < kMaxRounds; ++round) {
       waitForNextStage();
       if (shown(gsh().completeScreen) || shown(gsh().failedScreen)) return round;
       std::vector<CharacterDamage*> targets = reachable();
       if (targets.empty()) {
-        if (nextPickup == GetParam().pickups.size()) return -1;
-        for (const std::string& op : GetParam().pickups[nextPickup++])
-          EXPECT_TRUE(World::invoke(level(), op)) << op;
+        if (!takeOneMissionItem()) return -1;
         continue;
       }
       if (order == Order::Reverse) std::reverse(targets.begin(), targets.end());
@@ -71,6 +67,23 @@ class KillOrder : public MissionWorld, public ::testing::WithParamInterface<Kill
           EXPECT_TRUE(World::invoke(*e, "ApplyDamage", 250.0f));
     }
     return -1;
+  }
+
+  bool takeOneMissionItem() {
+    for (AmmoPickup* p : world().findComponents<AmmoPickup>()) {
+      p->PickUpItem();
+      return true;
+    }
+    for (WeaponPickup* p : world().findComponents<WeaponPickup>()) {
+      p->PickUpItem();
+      return true;
+    }
+    for (JeepDamage* j : world().findComponents<JeepDamage>()) {
+      if (j->destroyed) continue;
+      j->ApplyDamage(1000);
+      return true;
+    }
+    return false;
   }
 
   static constexpr int kMaxRounds = 30;
@@ -105,17 +118,10 @@ TEST_P(KillOrder, TheMissionCompletesWhateverOrderTheReachableEnemiesFallIn) {
 // Levels are numbered from 0: level 0 is mission 1.
 INSTANTIATE_TEST_SUITE_P(
     Missions, KillOrder,
-    ::testing::Values(
-        // The supply crates: a step, the crate guards leave, the gang comes.
-        KillOrderCase{0, {{"Enemydie", "DestoryDeathEnemies", "EnableGangEnemy"}}},
-        KillOrderCase{1, {}}, KillOrderCase{2, {}},
-        // The grenade cache counts two steps.
-        KillOrderCase{3, {{"M4JungleFindGrenades", "Enemydie", "DestoryDeathEnemies", "Enemydie"}}},
-        // The enemy jeep destroyed.
-        KillOrderCase{4, {{"M5Jeep"}}},
-        // The first pickup: a step, and the checkpoint opens.
-        KillOrderCase{5, {{"Enemydie", "M6Obj2Active"}}}, KillOrderCase{6, {}},
-        KillOrderCase{7, {}}, KillOrderCase{8, {}}, KillOrderCase{9, {}}),
+    // Missions 1, 4, 6 and 7 count their pickups and mission 5 its jeep among the steps.
+    ::testing::Values(KillOrderCase{0}, KillOrderCase{1}, KillOrderCase{2}, KillOrderCase{3},
+                      KillOrderCase{4}, KillOrderCase{5}, KillOrderCase{6}, KillOrderCase{7},
+                      KillOrderCase{8}, KillOrderCase{9}),
     [](const ::testing::TestParamInfo<KillOrderCase>& p) {
       return "Mission" + std::to_string(p.param.level + 1);
     });

@@ -106,7 +106,8 @@ TEST(PlayerMoves, RidesTheElevatorNeverRisingPastTheSpeedLimit) {
 }
 
 TEST(PlayerMoves, FloatsInDeepWaterAndCrouchDives) {
-  json drop = {placeAt(0.5, "DropWater")};
+  // Falling in from 6 m takes the player under; jump swims back up to the surface.
+  json drop = {placeAt(0.5, "DropWater"), hold(1.2, "Jump", 1.6)};
   GameRun floating = play(3.6, drop);
   drop.push_back(hold(2.5, "Crouch", 1));
   GameRun diving = play(3.6, drop);

@@ -245,8 +245,10 @@ std::vector<json> levelZeroCompleted() {
     events.push_back(invoke(t, "GameplayController", "GameplayScript_Handler", "OkB"));
   for (int k = 0; k < 3; ++k)
     events.push_back(die(6.5, "Mission1/Enemies/Enemy" + std::to_string(k)));
-  for (const char* op : {"Enemydie", "DestoryDeathEnemies", "EnableGangEnemy"})
-    events.push_back(invoke(6.7, "Mission1", "LevelModel_Handler", op));
+  for (const char* crate : {"AmmoCrate0", "AmmoCrate1"})
+    events.push_back(
+        invoke(6.7, std::string("Mission1/Supplies/") + crate, "AmmoPickup", "PickUpItem"));
+  events.push_back(invoke(6.75, "Mission1/Objectives/Gang/Gun3", "WeaponPickup", "PickUpItem"));
   for (int k = 0; k < 10; ++k)
     events.push_back(die(6.8, "Mission1/Objectives/Gang/Gang" + std::to_string(k)));
   events.push_back(die(7.0, "Mission1/WildPack/Wild0"));

@@ -106,9 +106,11 @@ TEST(MissionLoop, LevelZeroFromTheMenuToItsCompleteScreenAndBack) {
     events.push_back(controller(t, "OkB"));
   for (int k = 0; k < 3; ++k)
     events.push_back(kill(15.0, "Mission1/Enemies/Enemy" + std::to_string(k)));
-  // Taking the supplies, as the crates will once they are pickups: a step, and the gang comes.
-  for (const char* op : {"Enemydie", "DestoryDeathEnemies", "EnableGangEnemy"})
-    events.push_back(invoke(15.2, "Mission1", "LevelModel_Handler", op));
+  // Taking both supply crates: a step, and the gang comes; the rifle in its camp: a step.
+  for (const char* crate : {"AmmoCrate0", "AmmoCrate1"})
+    events.push_back(
+        invoke(15.2, std::string("Mission1/Supplies/") + crate, "AmmoPickup", "PickUpItem"));
+  events.push_back(invoke(15.25, "Mission1/Objectives/Gang/Gun3", "WeaponPickup", "PickUpItem"));
   for (int k = 0; k < 10; ++k)
     events.push_back(kill(15.3, "Mission1/Objectives/Gang/Gang" + std::to_string(k)));
   events.push_back(kill(15.5, "Mission1/WildPack/Wild0"));

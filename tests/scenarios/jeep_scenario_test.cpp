@@ -1,0 +1,104 @@
+// Mission 5's jeep in the real game, headless: it drives toward its target on the navigation
+// mesh, the mountain trigger stops it for good, its destruction counts the mission's step, and the
+// wreck takes its place 5 s later where the jeep stood.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/prefs/sqlite_pref_store.h"
+#include "support/game_run.h"
+
+namespace wf::test {
+namespace {
+
+using json = nlohmann::json;
+
+json at(double t, json event) {
+  event["at"] = t;
+  return event;
+}
+json invoke(double t, const std::string& object, const std::string& component,
+            const std::string& op, json arg = nullptr) {
+  json call = {{"object", object}, {"component", component}, {"op", op}};
+  if (!arg.is_null()) call["arg"] = arg;
+  return at(t, {{"invoke", call}});
+}
+
+// Mission 5 from the menu; its first two stages ended so the jeep's stage is on from 6.4 s.
+std::vector<json> jeepStage() {
+  std::vector<json> events = {at(2.2, {{"tap", "PlayButton"}}), at(2.4, {{"tap", "LevelButton4"}})};
+  for (double t = 6.0; t <= 40.0; t += 0.5)
+    events.push_back(invoke(t, "GameplayController", "GameplayScript_Handler", "OkB"));
+  for (int k = 0; k < 3; ++k)
+    events.push_back(invoke(6.2, "Mission5/Enemies/JungleEnemy" + std::to_string(k),
+                            "CharacterDamage", "ApplyDamage", 250.0));
+  for (int k = 0; k < 5; ++k)
+    events.push_back(invoke(6.4, "Mission5/Objectives/Objective1/CityWild" + std::to_string(k),
+                            "CharacterDamage", "ApplyDamage", 250.0));
+  return events;
+}
+
+GameRun play(double seconds, std::vector<json> events) {
+  TempDir dir;
+  {
+    auto store = SqlitePrefStore::open(dir / "data", {});
+    if (store) store->setInt("TotalLevelsUnlocked", 9);
+  }
+  return runGame(dir / "data", {"--frames", std::to_string(std::lround(seconds * 60))},
+                 json{{"events", events}});
+}
+
+std::vector<double> position(const GameRun& run, const std::string& path) {
+  const json* o = run.object(path);
+  return o ? (*o)["position"].get<std::vector<double>>() : std::vector<double>{};
+}
+
+const char* kJeep = "Mission5/Objectives/Objective2/Jeep";
+
+TEST(MissionFiveJeep, DrivesOnTheMeshUntilTheMountainStopsItAndStaysStopped) {
+  GameRun early = play(9, jeepStage());
+  GameRun stopped = play(25, jeepStage());
+  GameRun later = play(30, jeepStage());
+  ASSERT_EQ(stopped.exitCode, 0) << stopped.output;
+  auto start = position(early, kJeep), end = position(stopped, kJeep),
+       after = position(later, kJeep);
+  ASSERT_EQ(end.size(), 3u);
+  auto mountain = position(stopped, "Mission5/Objectives/Objective2/MountainTrigger");
+  EXPECT_TRUE(stopped.field(kJeep, "NavMeshAgent", "onNavMesh").get<bool>());
+  EXPECT_TRUE(stopped.field(kJeep, "NavMeshAgent", "stopped").get<bool>());
+  EXPECT_EQ(stopped.field(kJeep, "NavMeshAgent", "speed"), 0.0);
+  // The trigger box is 8 m deep along the road: the jeep's front stops at its near face.
+  double travelled = std::hypot(end[0] - start[0], end[2] - start[2]);
+  EXPECT_GT(travelled, 5) << "drove toward its target";
+  EXPECT_LT(std::hypot(end[0] - mountain[0], end[2] - mountain[2]), 5.5)
+      << "stopped at the mountain";
+  EXPECT_LT(std::hypot(after[0] - end[0], after[2] - end[2]), 0.05) << "stays stopped";
+}
+
+TEST(MissionFiveJeep, ItsDestructionIsTheStepAndTheWreckReplacesItFiveSecondsLater) {
+  std::vector<json> events = jeepStage();
+  events.push_back(invoke(20.0, kJeep, "JeepDamage", "ApplyDamage", 1000.0));
+  GameRun burning = play(24.5, events);
+  GameRun wrecked = play(25.5, events);
+  ASSERT_EQ(wrecked.exitCode, 0) << wrecked.output;
+  EXPECT_EQ(burning.field(kJeep, "JeepNavMeshScript", "ChangeNavMesh"), 1);
+  EXPECT_TRUE((*burning.object(kJeep + std::string("/Smoke")))["active"].get<bool>());
+  EXPECT_EQ(burning.countNamed("JeepWreck"), 0u);
+  EXPECT_EQ(wrecked.object(kJeep), nullptr) << "the jeep is gone after 5 s";
+  ASSERT_EQ(wrecked.countNamed("JeepWreck"), 1u);
+  auto pose = burning.field(kJeep, "JeepNavMeshScript", "wreckPosition").get<std::vector<double>>();
+  for (const auto& o : wrecked.dump["objects"]) {
+    if (o["name"] != "JeepWreck") continue;
+    auto p = o["position"].get<std::vector<double>>();
+    EXPECT_NEAR(p[0], pose[0], 1e-3);
+    EXPECT_NEAR(p[2], pose[2], 1e-3);
+  }
+  // Steps: the jungle, the city's animals and the jeep; the city boss still stands.
+  EXPECT_EQ(wrecked.field("Mission5", "LevelModel_Handler", "Totall_Objective"), 1);
+  EXPECT_TRUE((*wrecked.object("Mission5/Objectives/Objective3"))["active"].get<bool>());
+}
+
+}  // namespace
+}  // namespace wf::test
