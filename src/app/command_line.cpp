@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 const char* usageText() {
   return "usage: wildfront [--headless] [--fps N] [--frames N] [--data-dir DIR] [--content DIR]\n"
          "                 [--input FILE] [--seed N] [--dump FILE] [--screenshot FILE]\n"
-         "                 [--profile FILE] [--validate] [--log FILE] [--window WxH]\n";
+         "                 [--profile FILE] [--validate] [--log FILE] [--window WxH]\n"
+         "                 [--service KEY=VALUE]...\n";
 }
 
 namespace {
@@ -115,6 +116,9 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       if (!path(out.profileFile)) return false;
     } else if (a == "--log") {
       if (!path(out.logFile)) return false;
+    } else if (a == "--service") {
+      if (!value(v)) return false;
+      out.serviceSettings.push_back(v);
     } else if (a == "--window") {
       if (!value(v)) return false;
       std::size_t x = v.find('x');

@@ -23,6 +23,8 @@ struct CommandLine {
   std::filesystem::path profileFile;
   std::filesystem::path logFile;
   int windowWidth = 1280, windowHeight = 720;  // --window WxH
+  // --service KEY=VALUE, in order: how the local outside services answer (over services.json).
+  std::vector<std::string> serviceSettings;
   bool validate = false;
   bool help = false;
 };
