@@ -241,6 +241,23 @@ TEST(RewardedVideo, OnlyAFinishedVideoAddsTheCountdownTimeAndTheGameWaitsUnderIt
   }
 }
 
+// Mission 1's real offer: its 90 s countdown runs out, the offer comes up, and the video bought
+// from it gives the mission another minute instead of the failed screen.
+TEST(RewardedVideo, MissionOnesCountdownOfferReallyAddsAMinute) {
+  // The countdown starts with the objective's OK at 5.8 s and offers at 0.5 s left (~95.3 s).
+  auto events = missionOne({tap(96.0, "WatchVideoButton"), tap(105.0, "VideoClose")});
+  ServiceRun offered;
+  play(offered, 95.8, events);
+  ASSERT_TRUE(active(offered.game, "GameplayCanvas/RewardedAd"));
+  ServiceRun bought;
+  play(bought, 110.0, events);
+  EXPECT_FALSE(active(bought.game, "GameplayCanvas/RewardedAd"));
+  EXPECT_FALSE(active(bought.game, "GameplayCanvas/FailedScreen"));
+  EXPECT_GT(countdown(bought.game), 50.0);
+  EXPECT_LT(countdown(bought.game), 60.5);
+  EXPECT_EQ(bought.game.field("Mission1/Countdown", "TimerScript", "stopTimer"), false);
+}
+
 // ---- consent ---------------------------------------------------------------------------------
 
 TEST(Consent, OnlyEuAndUkPlayersAreAskedAndOkRecordsConsent) {

@@ -95,11 +95,12 @@ void DialogLayer::sync() {
     ServicePanel& panel = root.addComponent<ServicePanel>();
     panel.kind = "dialog";
     panel.dialog = o.id;
-    // The backdrop: the game goes dark behind the card, and a tap outside the card dismisses,
-    // as on a phone.
+    // The game goes dark behind the card, and a tap outside the card dismisses, as on a phone.
     addImage(root, {0.02f, 0.03f, 0.04f, 0.9f});
-    Button& backdrop = root.addComponent<Button>();
-    backdrop.onClick.add({root.handle(), "ServicePanel", "press", Value(std::string("dismiss"))});
+    SceneObject& backdrop = addRect(world_, &root, "DialogBackdrop", {});
+    addImage(backdrop, {0, 0, 0, 0});  // unseen, but takes the touches around the card
+    backdrop.addComponent<Button>().onClick.add(
+        {root.handle(), "ServicePanel", "press", Value(std::string("dismiss"))});
 
     const NativeDialog& d = o.dialog;
     SceneObject& card = addRect(world_, &root, "DialogCard",
