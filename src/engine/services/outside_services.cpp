@@ -2,8 +2,8 @@
 
 #ifndef __EMSCRIPTEN__
 #include <spawn.h>
-#endif
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 
@@ -32,10 +32,12 @@ OutsideServices::OutsideServices(ServiceSettings settings, const std::filesystem
 }
 
 OutsideServices::~OutsideServices() {
+#ifndef __EMSCRIPTEN__
   for (int pid : openers_) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(pid, &status, WNOHANG);  // one still running is the system's to reap
   }
+#endif
   if (g_current == this) g_current = nullptr;
 }
 
@@ -69,6 +71,10 @@ void OutsideServices::openLink(const std::string& url) {
   const bool hand = window_ && settings_.openLinks;
   journal_.record("links", "open", {{"url", url}, {"opener", hand ? "xdg-open" : "none"}});
   if (!hand) return;
+#ifdef __EMSCRIPTEN__
+  // The page has no desktop opener to hand the link to.
+  log::info("services: link " + url);
+#else
   // The opener is started directly (no shell), with the link as its one argument.
   std::string program = "xdg-open";
   char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
@@ -79,6 +85,7 @@ void OutsideServices::openLink(const std::string& url) {
   }
   // The opener hands the link on and ends; advance() reaps it, so the game never waits on it.
   openers_.push_back(pid);
+#endif
 }
 
 void OutsideServices::quitApplication() {
@@ -91,10 +98,12 @@ void OutsideServices::setScreenNeverSleeps() {
 }
 
 void OutsideServices::advance(float realSeconds, double now, World& world) {
+#ifndef __EMSCRIPTEN__
   std::erase_if(openers_, [](int pid) {
     int status = 0;
     return waitpid(pid, &status, WNOHANG) != 0;
   });
+#endif
   location_.advance(realSeconds, now);
   ads_.advance(realSeconds);
   social_.advance();
