@@ -458,6 +458,18 @@ TEST(Offline, EveryNetworkCallOnlyAsksWhetherTheInternetIsThere) {
   EXPECT_EQ(r.game.object("AdOverlay"), nullptr);
 }
 
+// Offline the dialogs still open and the rating link still opens; only the events are dropped.
+TEST(Offline, TheRatingDialogStillOpensItsLinkButSendsNothing) {
+  ServiceRun r;
+  play(r, 3.5, {ads(2.3, "showRateUsDialoug"), tap(2.6, "DialogYes")},
+       {"reachable=false", "location.enabled=false"});
+  EXPECT_EQ(entries(r.lines, "dialog", "show").size(), 1u);
+  ASSERT_EQ(entries(r.lines, "links", "open").size(), 1u);
+  EXPECT_EQ(entries(r.lines, "links", "open")[0]["url"], "https://wildfront.example/rate")
+      << "the store page is only built when the networks start";
+  EXPECT_TRUE(analytics(r.lines).empty());
+}
+
 TEST(ServiceSettings, ABadSettingIsRefusedWithItsName) {
   TempDir data;
   GameRun run = runGame(data.path(), {"--frames", "1", "--service", "location.contry=DE"});
