@@ -74,7 +74,7 @@ void AdOverlay::build() {
   root_ = root.handle();
 
   SceneObject& frame = addRect(world_, &root, video ? "VideoFrame" : "AdCreative",
-                               {{0.06f, 0.14f}, {0.94f, 0.9f}, {}, {}});
+                               {{0.06f, 0.17f}, {0.94f, 0.9f}, {}, {}});
   Image& img = addImage(frame, {1, 1, 1, 1}, creative(firstCreative_));
   img.raycastTarget = false;
   creativeImage_ = frame.handle();
@@ -100,12 +100,12 @@ void AdOverlay::build() {
     progress_ = fill.handle();
     SceneObject& skip =
         addPanelButton(world_, root, root, "VideoSkip", "Skip",
-                       {{1, 0}, {1, 0}, {-190, 90}, {-40, 140}}, {0.3f, 0.3f, 0.33f, 0.95f});
+                       {{0.94f, 0}, {0.94f, 0}, {-150, 62}, {0, 110}}, {0.3f, 0.3f, 0.33f, 0.95f});
     skipButton_ = skip.handle();
     skip.setActive(show_.skippable);
     SceneObject& closeB =
         addPanelButton(world_, root, root, "VideoClose", "Close",
-                       {{1, 0}, {1, 0}, {-190, 90}, {-40, 140}}, {0.14f, 0.47f, 0.23f, 1});
+                       {{0.94f, 0}, {0.94f, 0}, {-150, 62}, {0, 110}}, {0.14f, 0.47f, 0.23f, 1});
     closeButton_ = closeB.handle();
     closeB.setActive(false);
   } else {
