@@ -14,7 +14,8 @@ const char* usageText() {
   return "usage: wildfront [--headless] [--fps N] [--frames N] [--data-dir DIR] [--content DIR]\n"
          "                 [--input FILE] [--record FILE] [--seed N] [--dump FILE]\n"
          "                 [--screenshot FILE] [--profile FILE] [--validate] [--log FILE]\n"
-         "                 [--window WxH] [--bot MISSION] [--shadows off|low|high]\n";
+         "                 [--window WxH] [--bot MISSION] [--shadows off|low|high]\n"
+         "                 [--service KEY=VALUE]...\n";
 }
 
 namespace {
@@ -128,6 +129,9 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       if (!path(out.profileFile)) return false;
     } else if (a == "--log") {
       if (!path(out.logFile)) return false;
+    } else if (a == "--service") {
+      if (!value(v)) return false;
+      out.serviceSettings.push_back(v);
     } else if (a == "--window") {
       if (!value(v)) return false;
       std::size_t x = v.find('x');

@@ -26,6 +26,8 @@ struct CommandLine {
   std::filesystem::path logFile;
   int windowWidth = 1280, windowHeight = 720;  // --window WxH
   std::string shadows;  // --shadows off|low|high; empty: the content's or the renderer's own
+  // --service KEY=VALUE, in order: how the local outside services answer (over services.json).
+  std::vector<std::string> serviceSettings;
   bool validate = false;
   bool help = false;
 };

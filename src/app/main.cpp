@@ -13,6 +13,7 @@
 #include "engine/runtime/dump.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/input_script.h"
+#include "engine/services/outside_services.h"
 #include "engine/ui/ui_system.h"
 #include "registration/mission_navigation.h"
 #include "registration/registration.h"
@@ -145,7 +146,17 @@ int main(int argc, char** argv) {
   // The bot plays after the devices and the script, like one more pair of hands.
   std::optional<wf::PlayerBot> bot;
   if (cl.botMission) engine.addSystem(bot.emplace(engine, cl.botMission));
-  wf::installEngineSystems(engine);
+  // The outside world is local: its settings come from the data directory and the flags, its
+  // journal goes there too.
+  wf::ServiceSettings serviceSettings;
+  if (!wf::loadServiceSettings(cl.dataDir / wf::kServiceSettingsFile, cl.serviceSettings,
+                               serviceSettings, error)) {
+    return fail(error);
+  }
+  auto services = std::make_unique<wf::OutsideServices>(
+      serviceSettings, cl.dataDir / wf::kServiceJournalFile, !cl.headless);
+  services->setQuitHandler([&engine] { engine.requestQuit(0); });
+  wf::installEngineSystems(engine, std::move(services));
   if (window) {
     window->attachUi(wf::UiSystem::current());
     // The physics layer's debug lines (shown with F3).

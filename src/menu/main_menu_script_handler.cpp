@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/ads_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -56,8 +57,12 @@ Routine MainMenuScriptHandler::loadingRoutine() {
 void MainMenuScriptHandler::onUpdate() {
   if (!Input::current().keyDown("Escape")) return;
   if (!inLevelSelection && !inSelectionScene) {
-    // The platform's exit dialog comes with the social and dialog services; until then the
-    // menu's own "Quit?" panel asks, and the back key again means no.
+    // The platform's exit dialog asks; while it is up the back key dismisses it. Without an ad
+    // manager (a test bed) the menu's own "Quit?" panel asks, and the back key again means no.
+    if (AdsManager* ads = AdsManager::adsManager.get()) {
+      ads->showExitMenu();
+      return;
+    }
     SceneObject* exit = GameExit.get();
     if (exit && exit->activeSelf()) {
       BackFromExitToMenu();
@@ -146,12 +151,13 @@ void MainMenuScriptHandler::levelsSelection() {
 void MainMenuScriptHandler::OkLevelBtn() {
   show(mainMenu, true);
   show(LevelSelection, false);
-  // The home-screen interstitial comes with the ad manager.
+  if (AdsManager* ads = AdsManager::adsManager.get()) ads->showHomeScreenAd();
 }
 
 void MainMenuScriptHandler::settingsDialougStatus(bool temp) {
   show(settingsDialoug, temp);
-  // With temp the ad manager's interstitial is asked for, once it exists.
+  if (!temp) return;
+  if (AdsManager* ads = AdsManager::adsManager.get()) ads->showAd();
 }
 
 void MainMenuScriptHandler::showSetting() {
@@ -243,18 +249,18 @@ void MainMenuScriptHandler::showSoundState() {
     state->text = !sound || sound->listenerVolume > 0 ? "Sound is on" : "Sound is off";
 }
 
-// Links, ratings and invitations go through the outside services, which come with the ad manager.
+// Links, ratings and invitations go through the ad manager, the game's door to the outside.
 void MainMenuScriptHandler::moreAppsButtonClicked() {
-  log::info("MainMenuScriptHandler: developer page requested");
+  if (AdsManager* ads = AdsManager::adsManager.get()) ads->moreApps();
 }
 void MainMenuScriptHandler::rateUsApp() {
-  log::info("MainMenuScriptHandler: rating link requested");
+  if (AdsManager* ads = AdsManager::adsManager.get()) ads->openURL(ads->rateLink());
 }
 void MainMenuScriptHandler::PrivacyPolicy() {
-  log::info("MainMenuScriptHandler: privacy policy requested");
+  if (AdsManager* ads = AdsManager::adsManager.get()) ads->openURL(ads->returnPrivacyLink());
 }
 void MainMenuScriptHandler::InviteFriend() {
-  log::info("MainMenuScriptHandler: invitation requested");
+  if (AdsManager* ads = AdsManager::adsManager.get()) ads->Invite();
 }
 
 void MainMenuScriptHandler::openAchievementLocks(int n) {

@@ -1,6 +1,6 @@
 #include "mission/gameplay_script_handler.h"
 
-#include "ads/ad_requests.h"
+#include "ads/ads_manager.h"
 #include "combat/enemies.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -205,8 +205,22 @@ void GameplayScript_Handler::displayTimerScript() {
 }
 
 void GameplayScript_Handler::rewardedTimer() {
-  // The rewarded video comes with the ad manager; until then the offer does nothing.
-  log::info("GameplayScript_Handler: rewarded video requested");
+  if (AdsManager* ads = AdsManager::adsManager.get()) ads->showRewardedVideo();
+}
+
+void GameplayScript_Handler::onEnable() {
+  if (!AdsManager::adsManager) return;
+  Handle<GameplayScript_Handler> self(*this);
+  rewardedSubscription = AdsManager::rewardedCompleted.add([self] {
+    if (GameplayScript_Handler* controller = self.get())
+      controller->HandleonRewardedVideoViewedSuccessfull();
+  });
+}
+
+void GameplayScript_Handler::onDisable() {
+  // Always taken off: a handler left behind would outlive this controller's scene.
+  AdsManager::rewardedCompleted.remove(rewardedSubscription);
+  rewardedSubscription = 0;
 }
 
 void GameplayScript_Handler::onLateUpdate() {
@@ -217,6 +231,8 @@ void GameplayScript_Handler::pauseGameDialoug() {
   clickSound();
   show(pauseScreen, true);
   setTimeScale(0);
+  // Every pause asks for an interstitial, not only the first.
+  if (AdsManager* ads = AdsManager::adsManager.get()) ads->showAd();
 }
 
 void GameplayScript_Handler::resumeGameplay() {
@@ -285,7 +301,10 @@ void GameplayScript_Handler::levelCompleteDialoug() {
     totalCoins = wallet->getTotalEarnedCoins();
     startRoutine("delayedTotalCoinAdder", delayedTotalCoinAdder());
   }
-  // Level analytics and the social event come with the ad manager.
+  if (AdsManager* ads = AdsManager::adsManager.get()) {
+    ads->recordSocialLogs("fb_mobile_level_achieved", std::to_string(selectedLevel + 1));
+    ads->recordAnalyticsLogs("Level Status", "Level Complete", selectedLevel + 1);
+  }
   prefs().setInt(pref_keys::kAchieve, selectedLevel);
   if (CustomAchivements* banner = CustomAchivements::customAchivements.get())
     banner->showAchivement(selectedLevel);
@@ -315,8 +334,7 @@ void GameplayScript_Handler::levelFailedDialoug() {
 void GameplayScript_Handler::showAds() {
   if (displayAdOnce) return;
   displayAdOnce = true;
-  // The request is counted once per run.
-  requestInterstitial("GameplayScript_Handler");
+  if (AdsManager* ads = AdsManager::adsManager.get()) ads->showAd();
 }
 
 void GameplayScript_Handler::HandleonRewardedVideoViewedSuccessfull() {

@@ -51,10 +51,14 @@ class GameplayScript_Handler : public Component {
   WF_STATE(int, acceptedDialog) = 0;
   // The dialog up now was opened by the Info button: its OK closes it.
   WF_STATE(bool, infoDialogShown) = false;
+  // The handler's place among the rewarded-video event's subscribers while enabled.
+  WF_STATE(int, rewardedSubscription) = 0;
 
   void onCreate() override;
+  void onEnable() override;
   void onStart() override;
   void onLateUpdate() override;
+  void onDisable() override;
 
   WF_OP(spawnLevel);
   void spawnLevel(int level);

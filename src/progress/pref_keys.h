@@ -11,6 +11,9 @@ inline constexpr const char* kAchieve = "Achieve";
 inline constexpr const char* kComingFromGP = "ComingFromGP";
 inline constexpr const char* kTotalCoinsEarned = "TotalCoinsEarned";
 inline constexpr const char* kFirstTimeComing = "FirstTimeComing_1";
+// Consent: the first-run terms panel was shown; the player consented (or is outside the EU list).
+inline constexpr const char* kTermAndCOnditions = "TermAndCOnditions";
+inline constexpr const char* kTC_Consent = "TC_Consent";
 inline constexpr const char* kVol = "Vol";
 inline constexpr const char* kSFXVol = "SFXVol";
 // 2 when the level is played in waves of enemies.

@@ -269,7 +269,7 @@ const std::vector<Screen>& screens() {
        2.8,
        {tap(2.2, "PlayButton"), tap(2.4, "LevelButton5")},
        "MenuCanvas/LevelSelection/LockedNotice"},
-      {"quit dialog", 2.6, {at(2.2, {{"key", "Escape"}})}, "MenuCanvas/GameExit"},
+      {"quit dialog", 2.6, {at(2.2, {{"key", "Escape"}})}, "NativeDialog"},
       {"objective dialog", 5.6, levelZeroThen({}), "GameplayCanvas/ObjDialoug"},
       {"HUD with the countdown", 13.5, levelZeroThen({}), "Mission1/Countdown"},
       {"controls list", 13.5, levelZeroThen({at(13.0, {{"hold", "Help"}, {"for", 0}})}),
@@ -316,7 +316,10 @@ TEST_P(LayoutAtSize, NothingOverlapsOnAnyScreen) {
                       shellQuote((dir / "data").string()) + " --input " +
                       shellQuote((dir / "input.json").string()) + " --screenshot " +
                       shellQuote((dir / "shot.png").string()) + " --dump " +
-                      shellQuote((dir / "dump.json").string()) + " 2>&1";
+                      shellQuote((dir / "dump.json").string()) +
+                      // The screens as they are, without an interstitial over them.
+                      " --service ads.primary.fill=false --service ads.video.fill=false"
+                      " --service ads.homescreen.fill=false 2>&1";
     GameRun run;
     FILE* pipe = popen(cmd.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

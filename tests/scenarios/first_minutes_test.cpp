@@ -129,16 +129,17 @@ TEST(FirstMinutes, ThePauseKeyShowsABannerAndPanelsHideTheCrosshair) {
             pauseScreen.field("Mission1/Countdown", "Canvas", "sortingOrder").get<int>());
 }
 
-// The menu's back key asks before quitting; no stays, yes ends the run with a clean exit.
+// The menu's back key asks before quitting, in the platform's exit dialog; the back key again
+// dismisses it and the menu stays; yes ends the run with a clean exit.
 TEST(FirstMinutes, EscOnTheMainMenuAsksQuitAndYesQuits) {
   std::vector<json> events = {key(2.3, "Escape"), key(2.6, "Escape"), key(2.9, "Escape"),
-                              tap(3.2, "ExitYes")};
+                              tap(3.2, "DialogYes")};
   GameRun asked = runUntil(2.5, events);
   ASSERT_EQ(asked.exitCode, 0) << asked.output;
-  EXPECT_TRUE(active(asked, "MenuCanvas/GameExit"));
-  EXPECT_EQ(asked.field("MenuCanvas/GameExit/Title", "Text", "text"), "Quit?");
+  EXPECT_TRUE(active(asked, "NativeDialog"));
+  EXPECT_EQ(asked.field("NativeDialog/DialogCard/DialogTitle", "Text", "text"), "Exit Game");
   GameRun stayed = runUntil(2.8, events);
-  EXPECT_FALSE(active(stayed, "MenuCanvas/GameExit")) << "the back key again means no";
+  EXPECT_EQ(stayed.object("NativeDialog"), nullptr) << "the back key again means no";
   EXPECT_TRUE(active(stayed, "MenuCanvas/MainMenu"));
 
   GameRun quit = runUntil(10.0, events);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,13 @@ inline GameRun runGame(const std::filesystem::path& dataDir, const std::vector<s
   if (!script.is_null()) {
     scratch.write("input.json", script.dump());
     cmd += " --input " + shellQuote((scratch / "input.json").string());
+  }
+  // A scenario that says nothing of the outside world plays with no ad in stock, so no
+  // interstitial stands between its taps and the screens it checks; ad scenarios name their
+  // service settings (and may fill the networks again).
+  if (std::find(args.begin(), args.end(), "--service") == args.end()) {
+    for (const char* network : {"primary", "video", "homescreen", "secondary"})
+      cmd += std::string(" --service ads.") + network + ".fill=false";
   }
   for (const auto& a : args)
     cmd += " " + shellQuote(a);

@@ -20,6 +20,10 @@ class EngineSystem {
   virtual void drawUi() {}
   virtual void present() {}
   virtual void afterFrame() {}
+  // True while a full-screen outside activity (an ad) covers the game: as on a phone, the game's
+  // loop stands still under it (no physics, hooks, routines or game time); input, the UI and
+  // drawing go on.
+  virtual bool holdsGame() const { return false; }
   // Extra columns of the --profile rows (the renderer's counts), named once, valued each frame.
   virtual void profileColumns(std::vector<std::string>& /*names*/) const {}
   virtual void profileValues(std::vector<long long>& /*values*/) const {}

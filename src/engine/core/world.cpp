@@ -481,12 +481,12 @@ void World::performSceneLoad() {
 
 // ---- frame -------------------------------------------------------------------------------------
 
-void World::beginFrame(float realDelta) {
+void World::beginFrame(float realDelta, bool gameRuns) {
   float real = std::clamp(realDelta, 0.0f, Time::kMaxFrameDuration);
   ++time_.frameCount;
   time_.unscaledDeltaTime = real;
   time_.unscaledTime += real;
-  time_.deltaTime = real * time_.timeScale;
+  time_.deltaTime = gameRuns ? real * time_.timeScale : 0.0f;
   time_.time += time_.deltaTime;
 }
 

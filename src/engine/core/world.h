@@ -115,7 +115,8 @@ class World {
   const Time& clock() const { return time_; }
 
   // ---- frame phases, in order ----
-  void beginFrame(float realDelta);
+  // `gameRuns` false: real time passes, game time does not (the game is held under an ad).
+  void beginFrame(float realDelta, bool gameRuns = true);
   // Runs the physics steps that fit the accumulated game time; `simulate` advances the physics
   // world by one step and dispatches what it found.
   void runPhysics(const std::function<void(float)>& simulate);

@@ -40,16 +40,28 @@ float Input::axis(std::string_view name) const {
   return it == axes_.end() ? 0.0f : it->second.value;
 }
 bool Input::key(std::string_view k) const {
+  if (takenKeys_.count(k)) return false;
   auto it = keys_.find(k);
   return it != keys_.end() && it->second.held;
 }
 bool Input::keyDown(std::string_view k) const {
+  return !takenKeys_.count(k) && rawKeyDown(k);
+}
+bool Input::keyUp(std::string_view k) const {
+  if (takenKeys_.count(k)) return false;
+  auto it = keys_.find(k);
+  return it != keys_.end() && it->second.up;
+}
+bool Input::rawKeyDown(std::string_view k) const {
   auto it = keys_.find(k);
   return it != keys_.end() && it->second.down;
 }
-bool Input::keyUp(std::string_view k) const {
-  auto it = keys_.find(k);
-  return it != keys_.end() && it->second.up;
+void Input::takeKey(std::string_view k, bool taken) {
+  if (taken) {
+    takenKeys_.emplace(k);
+  } else if (auto it = takenKeys_.find(k); it != takenKeys_.end()) {
+    takenKeys_.erase(it);
+  }
 }
 
 bool Input::hasButton(std::string_view name) const {

@@ -26,6 +26,10 @@ class Input {
   bool key(std::string_view key) const;
   bool keyDown(std::string_view key) const;
   bool keyUp(std::string_view key) const;
+  // A modal layer (a native dialog) takes a key from the game: game code reads a taken key as up,
+  // and the layer reads it with rawKeyDown.
+  void takeKey(std::string_view key, bool taken);
+  bool rawKeyDown(std::string_view key) const;
   bool cursorLocked() const { return cursorLocked_; }
   bool cursorVisible() const { return cursorVisible_; }
   void setCursorLocked(bool locked) { cursorLocked_ = locked; }
@@ -88,6 +92,7 @@ class Input {
   std::map<std::string, AxisState, std::less<>> axes_;
   std::set<std::string, std::less<>> declaredButtons_;
   std::set<std::string, std::less<>> declaredAxes_;
+  std::set<std::string, std::less<>> takenKeys_;
   bool cursorLocked_ = false;
   bool cursorVisible_ = true;
 };

@@ -101,7 +101,10 @@ void Engine::runFrame(float realDelta) {
   auto mark = Clock::now();
   auto begin = mark;
 
-  world_.beginFrame(realDelta);
+  bool held = false;
+  for (EngineSystem* s : systems_)
+    held = held || s->holdsGame();
+  world_.beginFrame(realDelta, !held);
   // 1. input, then the UI's pointer events
   input_.beginFrame();
   for (EngineSystem* s : systems_)
@@ -110,28 +113,30 @@ void Engine::runFrame(float realDelta) {
   recorder_.capture(world_.clock().frameCount, input_, pointers_);
   pointers_.dispatch();
   phase[0] = microsSince(mark);
-  // 2. physics steps
-  world_.runPhysics([this](float step) {
+  if (!held) {
+    // 2. physics steps
+    world_.runPhysics([this](float step) {
+      for (EngineSystem* s : systems_)
+        s->physicsStep(step);
+    });
+    phase[1] = microsSince(mark);
+    // 3-7
+    world_.runStarts();
+    phase[2] = microsSince(mark);
+    world_.runUpdates();
+    phase[3] = microsSince(mark);
+    world_.runRoutines();
+    phase[4] = microsSince(mark);
     for (EngineSystem* s : systems_)
-      s->physicsStep(step);
-  });
-  phase[1] = microsSince(mark);
-  // 3-7
-  world_.runStarts();
-  phase[2] = microsSince(mark);
-  world_.runUpdates();
-  phase[3] = microsSince(mark);
-  world_.runRoutines();
-  phase[4] = microsSince(mark);
-  for (EngineSystem* s : systems_)
-    s->animate(world_.clock().deltaTime);
-  phase[5] = microsSince(mark);
-  world_.runLateUpdates();
-  phase[6] = microsSince(mark);
+      s->animate(world_.clock().deltaTime);
+    phase[5] = microsSince(mark);
+    world_.runLateUpdates();
+    phase[6] = microsSince(mark);
+  }
   // 8. rendering and the immediate-mode GUI pass
   for (EngineSystem* s : systems_)
     s->render();
-  world_.runGui();
+  if (!held) world_.runGui();
   phase[7] = microsSince(mark);
   // The UI drawn over the scene and the buffer swap have columns of their own.
   for (EngineSystem* s : systems_)

@@ -1,5 +1,6 @@
 #include "engine/ui/button.h"
 
+#include "engine/ui/service_panel.h"
 #include "engine/ui/widgets.h"
 
 namespace wf {
@@ -34,6 +35,7 @@ void Button::applyColors() {
 void registerUiComponents() {
   ClassRegistry::global().add<Button>();
   registerWidgetComponents();
+  registerServicePanel();
 }
 
 }  // namespace wf
