@@ -1,9 +1,13 @@
 #include "combat/combat_registration.h"
 
+#include "combat/breakables.h"
 #include "combat/damage.h"
 #include "combat/effects.h"
 #include "combat/enemies.h"
+#include "combat/explosives.h"
 #include "combat/npc_registry.h"
+#include "combat/object_pool.h"
+#include "combat/projectiles.h"
 #include "combat/weapons.h"
 #include "engine/core/reflection.h"
 
@@ -11,8 +15,10 @@ namespace wf {
 
 void registerCombatComponents() {
   ClassRegistry::global()
-      .addAll<WeaponBehavior, PlayerWeapons, WeaponEffects, NPCRegistry, AI, CharacterDamage, LocationDamage, RemoveBody,
-              LeanColliderDamage>();
+      .addAll<WeaponBehavior, PlayerWeapons, WeaponEffects, FadeOutDecals, NPCRegistry, AI,
+              CharacterDamage, LocationDamage, RemoveBody, LeanColliderDamage, TeskObjectPool,
+              TempAudioTimer, ArrowObject, GrenadeObject, ShellEjection, ExplosiveObject,
+              MineExplosion, BreakableObject, AppleFall>();
 }
 
 }  // namespace wf
