@@ -290,7 +290,10 @@ void WeaponEffects::shotLanded(const PhysicsHit& hit, bool meleeAttack, bool Npc
 // ---- FadeOutDecals -------------------------------------------------------------------------
 
 void FadeOutDecals::onCreate() {
-  RendererComponent = Handle<MeshRenderer>(getComponent<MeshRenderer>());
+  // The look may be a child, sized and turned on its own, so the mark's scale stays near 1.
+  MeshRenderer* look = getComponent<MeshRenderer>();
+  if (!look) look = object().getComponentInChildren<MeshRenderer>(true);
+  RendererComponent = Handle<MeshRenderer>(look);
   if (SceneObject* holder = transform().parent()) parentObj = holder->handle();
   if (MeshRenderer* r = RendererComponent.get()) tempColor = r->getColor("_Color");
 }

@@ -35,17 +35,25 @@ bool ownedBy(const Collider& c, const SceneObject& owner) {
   return &c.object() == &owner || c.object().transform().isChildOf(owner);
 }
 
-// True when the first thing on the line from the blast to the collider is that collider.
-bool reachesUnshielded(Vec3 from, Collider& target, float length, uint32_t mask,
+// True when the first thing on the line from the blast to the collider is that collider. The
+// line starts at the edge of the explosive's own shape (`clearance` from its middle): a ray that
+// starts inside a collider finds nothing at all.
+bool reachesUnshielded(Vec3 from, float clearance, Collider& target, float length, uint32_t mask,
                        const SceneObject& self) {
-  Vec3 to = target.transform().position() - from;
-  if (to.length() < 1e-4f) return true;
-  for (const PhysicsHit& h : Physics::raycastAll(from, to, length, mask)) {
+  // Between the middles of the shapes: props stand on their origin, and a line along the
+  // ground would graze it.
+  Vec3 to = target.bounds().centre - from;
+  float span = to.length();
+  if (span <= clearance) return true;
+  Vec3 dir = to / span;
+  for (const PhysicsHit& h : Physics::raycastAll(from + dir * clearance, dir, length, mask)) {
     Collider* c = h.collider.get();
     if (!c || ownedBy(*c, self)) continue;  // the explosive's own shell
     return c == &target;
   }
-  return false;
+  // Nothing at all on the line (the physics misses some rounded shapes up close): nothing
+  // shields the target either.
+  return true;
 }
 
 }  // namespace
@@ -126,13 +134,18 @@ Routine ExplosiveObject::Detonate() {
   receiversDamaged = 0;
   uint32_t mask = static_cast<uint32_t>(blastMask);
   uint32_t rayMask = mask | static_cast<uint32_t>(obstructionMask);
+  Collider* own = getComponent<Collider>();
+  Bounds ownBounds = own ? own->bounds() : Bounds{pos, {}};
+  Vec3 middle = ownBounds.centre;
+  float clearance = ownBounds.extents.length() + 0.01f;
   for (Collider* c : Physics::overlapSphere(pos, radius, mask, false)) {
     if (!c || ownedBy(*c, object())) continue;
     float distance = (c->transform().position() - pos).length();
     explosionDamageAmt = explosionDamage * clamp01(1 - distance / radius);
     hitCollider = c->object().handle();
     // Damage falls with distance and a wall in between stops it; the push reaches every body.
-    if (explosionDamageAmt >= 1 && reachesUnshielded(pos, *c, 2 * radius, rayMask, object())) {
+    if (explosionDamageAmt >= 1 &&
+        reachesUnshielded(middle, clearance, *c, 2 * radius, rayMask, object())) {
       damageByBlast(*c, explosionDamageAmt, pos, &object());
       ++receiversDamaged;
     }
@@ -251,10 +264,14 @@ Routine MineExplosion::Detonate() {
   if (!triggered) co_await waitSeconds(damageDelay);
   receiversDamaged = 0;
   uint32_t mask = static_cast<uint32_t>(blastMask);
+  Collider* own = getComponent<Collider>();
+  Bounds ownBounds = own ? own->bounds() : Bounds{explodePos, {}};
+  Vec3 mineMiddle = ownBounds.centre;
+  float clearance = ownBounds.extents.length() + 0.01f;
   // A mine's damage does not fall off: full anywhere within 1.5 x its trigger radius.
   for (Collider* c : Physics::overlapSphere(explodePos, 1.5f * radius, mask, false)) {
     if (!c || ownedBy(*c, object())) continue;
-    if (reachesUnshielded(explodePos + Vec3{0, 0.1f, 0}, *c, 3 * radius, mask, object())) {
+    if (reachesUnshielded(mineMiddle, clearance, *c, 3 * radius, mask, object())) {
       damageByBlast(*c, explosionDamage, explodePos, nullptr);
       ++receiversDamaged;
     }
