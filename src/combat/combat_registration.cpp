@@ -17,7 +17,7 @@ void registerCombatComponents() {
   ClassRegistry::global()
       .addAll<WeaponBehavior, PlayerWeapons, WeaponEffects, FadeOutDecals, NPCRegistry, AI,
               CharacterDamage, LocationDamage, RemoveBody, LeanColliderDamage, TeskObjectPool,
-              TempAudioTimer, ArrowObject, GrenadeObject, ShellEjection, ExplosiveObject,
+              TempAudioTimer, ArrowObject, GrenadeObject, ProjectileLauncher, ShellEjection, ExplosiveObject,
               MineExplosion, BreakableObject, AppleFall>();
 }
 

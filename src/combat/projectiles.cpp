@@ -68,6 +68,17 @@ SceneObject* launchProjectile(int poolIndex, Vec3 position, Quat rotation, Vec3 
   return obj;
 }
 
+void ProjectileLauncher::Launch() {
+  ProjectileShot shot;
+  shot.fuseTime = fuseTime;
+  shot.drawFactor = drawFactor;
+  SceneObject* p = launchProjectile(poolIndex, transform().position(), transform().rotation(),
+                                    transform().forward() * speed, shot);
+  if (!p) return;
+  lastProjectile = p->handle();
+  ++launches;
+}
+
 // ---- ArrowObject ---------------------------------------------------------------------------
 
 void ArrowObject::onCreate() {

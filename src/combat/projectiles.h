@@ -31,6 +31,22 @@ struct ProjectileShot {
 SceneObject* launchProjectile(int poolIndex, Vec3 position, Quat rotation, Vec3 velocity,
                               const ProjectileShot& shot = {});
 
+// A launch point: sends the next projectile of its pool index along its own forward axis (trap
+// crossbows, scripted throws, the effects range's checks). Weapons call launchProjectile.
+class ProjectileLauncher : public Component {
+ public:
+  WF_COMPONENT(ProjectileLauncher);
+  WF_FIELD(int, poolIndex, atLeast(0)) = 1;
+  WF_FIELD(float, speed, atLeast(0)) = 20;
+  WF_FIELD(float, fuseTime) = -1;
+  WF_FIELD(float, drawFactor, range(0, 1)) = 1;
+  WF_STATE(ObjectHandle, lastProjectile);
+  WF_STATE(int, launches) = 0;
+
+  WF_OP(Launch);
+  void Launch();
+};
+
 // A pooled arrow: flies as a body turned along its velocity, sticks in what it hits, damages it,
 // and lies there to be picked up until waitDuration has passed.
 class ArrowObject : public Component {

@@ -274,12 +274,12 @@ def crate(name, pos):
                          shape='sphere', radius=0.35), position=[0, 0.45, 0])]}
 
 
-def barrel(name, pos):
+def barrel(name, pos, hit_points=30):
     return {'name': name, 'tag': 'Metal', 'position': pos, 'components': [
         comp('CapsuleCollider', radius=0.3, height=0.9, center=[0, 0.45, 0]),
         comp('AudioSource', clip='sounds/explosion.wav', playOnAwake=False, spatialBlend=1,
              minDistance=5),
-        comp('ExplosiveObject', hitPoints=30, initialHitPoints=30, radius=7,
+        comp('ExplosiveObject', hitPoints=hit_points, initialHitPoints=hit_points, radius=7,
              explosionDamage=200, blastMask=BLAST_MASK)],
         'children': [{'name': 'Look', 'components': [
             comp('MeshRenderer', model='models/barrel_explosive.glb')]}]}
@@ -304,7 +304,15 @@ def range_scene():
     objects += [crate('Crate A', [-4, 0, 7]), crate('Crate B', [-2.8, 0, 7.3]),
                 barrel('Barrel A', [2.5, 0, 7]), barrel('Barrel B', [3.5, 0, 6.3]),
                 barrel('Barrel Far', [30, 0, 7])]
-    objects.append({'name': 'Mine', 'position': [0, 0, 4], 'components': [
+    # Launch points at eye height beside the player: arrows at the wood wall, grenades lobbed
+    # toward the stone wall.
+    objects.append({'name': 'Arrow Launcher', 'position': [-3, 1.5, 2], 'components': [comp(
+        'ProjectileLauncher', poolIndex=POOL_INDEX['arrow'], speed=40, drawFactor=1)]})
+    objects.append({'name': 'Grenade Launcher', 'position': [0, 1.2, 2], 'rotation': [-20, 0, 0],
+                    'components': [comp('ProjectileLauncher', poolIndex=POOL_INDEX['grenade'],
+                                        speed=8, fuseTime=1.5)]})
+    objects += [barrel('Barrel Sturdy', [5, 0, 4.5], 1000), barrel('Barrel Shielded', [6.5, 0, 8.6])]
+    objects.append({'name': 'Mine', 'position': [-3, 0, 3], 'components': [
         comp('BoxCollider', size=[0.3, 0.08, 0.3]),
         comp('AudioSource', playOnAwake=False, spatialBlend=1),
         comp('MineExplosion', explosionFX='sounds/explosion.wav', beepFx='sounds/empty_click.wav',
