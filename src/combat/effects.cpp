@@ -234,6 +234,7 @@ void WeaponEffects::BulletTracers(Vec3 direction, Vec3 position, float tracerDis
   if (!underwater) {
     ParticleEmitter* src = tracerParticles.get();
     if (!src) return;
+    if (!src->object().activeSelf()) src->object().setActive(true);
     src->transform().setPositionAndRotation(position + dir * tracerDist, Quat::lookRotation(dir));
     int born = src->emitBurst();
     std::size_t n = src->getParticles(std::span<Particle>(activeParticles_));
@@ -248,6 +249,7 @@ void WeaponEffects::BulletTracers(Vec3 direction, Vec3 position, float tracerDis
   }
   ParticleEmitter* bubbles = bubbleParticles.get();
   if (!bubbles) return;
+  if (!bubbles->object().activeSelf()) bubbles->object().setActive(true);
   bubbles->transform().setPositionAndRotation(position - dir * tracerDistSwim,
                                               Quat::lookRotation(dir));
   bubbles->emitBurst();

@@ -116,8 +116,10 @@ POOL = [
 POOL_INDEX = {os.path.basename(p)[:-5]: i for i, (p, _, _) in enumerate(POOL)}
 
 
+# Effect objects sleep until their first use: their emitters are made (and seeded from the
+# game's random numbers) then, so a level's other random draws are the same with or without them.
 def impact(name, ident, emitters):
-    return {'name': name, 'id': ident, 'children': emitters}
+    return {'name': name, 'id': ident, 'active': False, 'children': emitters}
 
 
 def effects_objects():
@@ -143,7 +145,7 @@ def effects_objects():
                                                        [2, 4], 0.7, 0.08, 1.5, cone=20,
                                                        rotation=[-90, 0, 0])]),
     ]
-    explosion = {'name': 'Explosion', 'id': 'explosion', 'children': [
+    explosion = {'name': 'Explosion', 'id': 'explosion', 'active': False, 'children': [
         emitter('Fire', [1, 0.6, 0.18, 1], 80, [2, 7], 0.6, 0.8, -0.2, shape='sphere',
                 radius=0.5, max_particles=400),
         emitter('Smoke', [0.32, 0.3, 0.28, 0.55], 30, [1, 3], 2.2, 0.8, -0.15, shape='sphere',
@@ -162,6 +164,8 @@ def effects_objects():
     tracers[0]['id'] = 'playerTracer'
     tracers[1]['id'] = 'npcTracer'
     tracers[2]['id'] = 'bubbles'
+    for t in tracers:
+        t['active'] = False
     effects = {'name': 'Effects', 'children': impacts + [explosion, light] + tracers}
     pool = {'name': 'Object Pool', 'components': [comp('TeskObjectPool', objRegistry=[
         {'prefab': p, 'poolSize': n, 'ignorePlayerCollision': ig} for p, n, ig in POOL])]}
