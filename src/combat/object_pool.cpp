@@ -116,9 +116,8 @@ SceneObject* TeskObjectPool::SpawnPooledObj(int objRegIndex, Vec3 spawnPosition,
   if (!entry || entry->pooledObjs.empty()) {
     if (known && reportedEmpty_[static_cast<size_t>(objRegIndex)]) return nullptr;
     if (known) reportedEmpty_[static_cast<size_t>(objRegIndex)] = true;
-    static bool reportedUnknown = false;
-    if (!known && reportedUnknown) return nullptr;
-    if (!known) reportedUnknown = true;
+    if (!known && reportedUnknown_) return nullptr;
+    if (!known) reportedUnknown_ = true;
     log::info("TeskObjectPool: pool index " + std::to_string(objRegIndex) +
               " holds no objects; nothing was spawned");
     return nullptr;

@@ -59,6 +59,7 @@ class TeskObjectPool : public Component {
   void fill();
   bool filled_ = false;
   std::vector<bool> reportedEmpty_;
+  bool reportedUnknown_ = false;
 };
 
 // A pooled sound emitter: plays one clip and switches its object off when the clip has ended.
