@@ -116,6 +116,15 @@ TEST(EffectsRange, ACrateBreaksIntoPiecesWhenItsHitPointsRunOut) {
   EXPECT_GT(num(broken, "Pieces", "ParticleEmitter", "liveCount"), 20) << "the pieces fly on";
 }
 
+TEST(EffectsRange, AMineSteppedOnBeepsAndGoesOffUnderThePlayer) {
+  GameRun run = play(2.0, {invoke(1.0, "Testbed", "PlayerTestbed", "placePlayerAt", "Mine")});
+  EXPECT_EQ(run.field("Mine", "MineExplosion", "triggered"), true);
+  EXPECT_EQ(run.field("Mine", "MineExplosion", "detonated"), true);
+  EXPECT_GE(num(run, "Mine", "MineExplosion", "receiversDamaged"), 1);
+  EXPECT_LT(num(run, "Player", "FPSPlayer", "hitPoints"), 100) << "full damage at its heart";
+  EXPECT_NE(run.object("Mine"), nullptr) << "a stepped-on mine stays, hidden";
+}
+
 TEST(EffectsRange, MarksComeFromThePoolFadeAndGoBackWhileThePoolMakesNothing) {
   const json fire = {{"at", 1.0}, {"hold", "Fire"}, {"for", 1.0}};
   GameRun during = play(4.0, {fire});
