@@ -8,6 +8,7 @@
 #include "app/player_bot.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/window_system.h"
 #include "engine/runtime/dump.h"
 #include "engine/runtime/engine.h"
@@ -138,6 +139,22 @@ int main(int argc, char** argv) {
         });
   }
   if (!engine.start(error)) return fail(error, 1);
+  // The sun's shadows: the command line's choice over the content's ("shadows" in its list of
+  // scenes), over the renderer's own.
+  std::string shadows = cl.shadows;
+  if (shadows.empty()) {
+    const auto& manifest = engine.content().settings();
+    if (manifest.contains("shadows")) {
+      const auto& value = manifest["shadows"];
+      wf::ShadowQuality ignored;
+      if (!value.is_string() || !wf::parseShadowQuality(value.get<std::string>(), ignored)) {
+        return fail(
+            "content: \"shadows\" expects \"off\", \"low\" or \"high\", got " + value.dump(), 1);
+      }
+      shadows = value.get<std::string>();
+    }
+  }
+  if (!shadows.empty()) wf::parseShadowQuality(shadows, wf::RenderQuality::current().shadows);
 
   auto finish = [&]() -> int {
     engine.world().broadcastQuit();
