@@ -1,15 +1,23 @@
 #include "combat/damage.h"
 
+#include <algorithm>
+
+#include "combat/effects.h"
 #include "combat/enemies.h"
 #include "combat/npc_attack.h"
 #include "combat/npc_registry.h"
+#include "combat/object_pool.h"
+#include "combat/projectiles.h"
 #include "combat/spawn_points.h"
+#include "combat/weapons.h"
+#include "engine/animation/animator_component.h"
 #include "engine/animation/humanoid_ragdoll.h"
 #include "engine/audio/audio_components.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/navigation/nav_agent.h"
+#include "engine/physics/physics_queries.h"
 #include "player/camera_control.h"
 #include "player/fps_player.h"
 
@@ -61,7 +69,18 @@ void CharacterDamage::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos
   if (hitPoints <= 0) return;
   if (!(damage >= 0)) return;  // a negative or NaN hit would heal or poison the health
   retaliate(attacker, isPlayer, isExplosion);
-  hitPoints = hitPoints - damage <= 0 ? 0 : hitPoints - damage;
+  if (hitPoints - damage <= 0) {
+    hitPoints = 0;
+  } else if (isBackstab()) {
+    // A blade from behind takes 32 times the weapon's damage.
+    hitPoints = std::max(0.0f, hitPoints - 32 * damage);
+    ++backstabs;
+    FPSPlayer* p = playerThroughCamera(world());
+    if (sloMoBackstab && p)
+      p->startRoutine("ActivateBulletTime", p->ActivateBulletTime(sloMoBackstabTime));
+  } else {
+    hitPoints -= damage;
+  }
   attackerPos2 = attackerPos;
   attackDir2 = attackDir;
   explosionCheck = isExplosion;
@@ -105,6 +124,15 @@ void CharacterDamage::retaliate(SceneObject* attacker, bool isPlayer, bool isExp
   ai->damaged = true;
 }
 
+bool CharacterDamage::isBackstab() const {
+  AI* ai = AIComponent.get();
+  if (!ai || !ai->playerIsBehind) return false;
+  FPSPlayer* p = playerThroughCamera(world());
+  PlayerWeapons* inv = p ? p->PlayerWeaponsComponent.get() : nullptr;
+  WeaponBehavior* w = inv ? inv->CurrentWeaponBehaviorComponent.get() : nullptr;
+  return w && w->meleeSwingDelay > 0;
+}
+
 void CharacterDamage::leaveRegistry() {
   AI* ai = AIComponent.get();
   if (!ai) return;
@@ -121,6 +149,9 @@ void CharacterDamage::stopBehaviour() {
   if (NPCAttack* weapon = getComponent<NPCAttack>()) weapon->setEnabled(false);
   if (NavMeshAgent* agent = getComponent<NavMeshAgent>()) agent->setEnabled(false);
   if (SceneObject* gun = gunObj.get()) gun->setActive(false);
+  // A weapon on the gun it holds stops firing with it too.
+  if (SceneObject* gun = gunObj.get())
+    if (NPCAttack* weapon = gun->getComponent<NPCAttack>()) weapon->setEnabled(false);
 }
 
 void CharacterDamage::startBodyRemoval(SceneObject& body) {
@@ -131,14 +162,18 @@ void CharacterDamage::startBodyRemoval(SceneObject& body) {
 }
 
 void CharacterDamage::Die() {
-  if (!dieSound.empty()) AudioSource::playClipAtPoint(dieSound, transform().position());
+  if (!dieSound.empty()) PlayAudioAtPos::PlayClipAt(dieSound, transform().position(), 1);
   leaveRegistry();
   stopBehaviour();
   if (deadReplacement.empty()) {
-    // No dead body to swap in: the character stays where it fell, its own timer clears it.
+    // No dead body to swap in: the character plays its own death (the animals' clip) where it
+    // stood, and its own timer clears it.
+    if (Animator* anim = getComponent<Animator>()) anim->play("death");
     startBodyRemoval(object());
     return;
   }
+  // Arrows in the living body drop to the ground to be picked up.
+  releaseStuckArrows(object());
   ObjectHandle body =
       world().instantiate(deadReplacement, transform().position(), transform().rotation());
   SceneObject* deadBody = body.get();
@@ -148,8 +183,34 @@ void CharacterDamage::Die() {
   deadBody->transform().setPosition(transform().position());
   deadBody->transform().setRotation(transform().rotation());
   if (HumanoidRagdoll* rag = deadBody->getComponent<HumanoidRagdoll>()) rag->setRagdollActive(true);
+  deathPush(*deadBody);
+  startBodyRemoval(*deadBody);
+  SceneObject* gone = notParent && transform().parent() ? transform().parent() : &object();
+  world().destroy(*gone);
+}
+
+void CharacterDamage::deathPush(SceneObject& deadBody) {
+  // The dead body neither blocks nor pushes the player.
+  if (FPSPlayer* p = playerThroughCamera(world())) {
+    if (Collider* capsule = p->getComponent<Collider>())
+      for (Collider* c : deadBody.getComponentsInChildren<Collider>(true))
+        Physics::ignoreCollision(*c, *capsule);
+  }
+  // The part the killing shot lines up with takes the push along the shot.
+  auto cast =
+      Physics::sphereCast(attackerPos2, 0.2f, attackDir2, 750, static_cast<uint32_t>(raymask));
+  Rigidbody* struck = nullptr;
+  if (cast) {
+    Rigidbody* rb = cast->rigidbody.get();
+    SceneObject* o = cast->object.get();
+    if (rb && o && o->transform().isChildOf(deadBody)) struck = rb;
+  }
+  if (struck && attackDir2.x != 0) {
+    struck->addForce(attackDir2 * 10, ForceMode::Impulse);
+    return;
+  }
   std::vector<Handle<Rigidbody>> parts;
-  collectBodies(*deadBody, parts);
+  collectBodies(deadBody, parts);
   Vec3 pos = transform().position();
   for (const Handle<Rigidbody>& h : parts) {
     Rigidbody* part = h.get();
@@ -160,13 +221,10 @@ void CharacterDamage::Die() {
     else if (part->object().name() == "Chest")
       part->addForce((pos - attackerPos2).normalized() * 10, ForceMode::Impulse);
   }
-  startBodyRemoval(*deadBody);
-  SceneObject* gone = notParent && transform().parent() ? transform().parent() : &object();
-  world().destroy(*gone);
 }
 
 void CharacterDamage::RagDollDie(Rigidbody* hitBody, float bodyForce) {
-  if (!dieSound.empty()) AudioSource::playClipAtPoint(dieSound, transform().position());
+  if (!dieSound.empty()) PlayAudioAtPos::PlayClipAt(dieSound, transform().position(), 1);
   leaveRegistry();
   ragdollActive = true;
   stopBehaviour();
@@ -237,7 +295,10 @@ void LocationDamage::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos,
                      body, damageForce);
   if (!headShot.empty() && !headShotState && owner->isDead() && !isExplosion &&
       (attackerPos - transform().position()).length() < 15) {
-    AudioSource::playClipAtPoint(headShot, transform().position(), 1);
+    PlayAudioAtPos::PlayClipAt(headShot, transform().position(), 1);
+    FPSPlayer* p = playerThroughCamera(world());
+    if (p && sloMoKillChance > 0 && random::value() <= sloMoKillChance)
+      p->startRoutine("ActivateBulletTime", p->ActivateBulletTime(sloMoTime));
     headShotState = true;
   }
 }
@@ -253,6 +314,8 @@ void RemoveBody::onPhysicsStep() {
   // The weapon the body dropped stays in the world.
   if (SceneObject* gun = GunPickup.get(); gun && gun->transform().parent())
     gun->transform().setParent(nullptr);
+  releaseStuckArrows(object());
+  returnMarks(object());
   world().destroy(object());
 }
 

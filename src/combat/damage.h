@@ -39,10 +39,14 @@ class CharacterDamage : public Component {
   WF_FIELD(float, bodyStayTime, atLeast(0)) = 15;
   WF_FIELD(float, sloMoDeathChance, range(0, 1)) = 0;
   WF_FIELD(float, sloMoDeathTime, atLeast(0)) = 0.9f;
+  WF_FIELD(bool, sloMoBackstab) = true;
+  WF_FIELD(float, sloMoBackstabTime, atLeast(0)) = 0.9f;
   WF_STATE(Vec3, attackerPos2);
   WF_STATE(Vec3, attackDir2);
   WF_STATE(bool, explosionCheck) = false;
   WF_STATE(double, attackedTime) = -16;
+  WF_FIELD(int, raymask) = 1 << 13;
+  WF_STATE(int, backstabs) = 0;
 
   void onEnable() override;
   void onStart() override;
@@ -68,6 +72,8 @@ class CharacterDamage : public Component {
   void leaveRegistry();
   void stopBehaviour();
   void startBodyRemoval(SceneObject& body);
+  bool isBackstab() const;
+  void deathPush(SceneObject& deadBody);
 };
 
 // One body part of a character: player hits are scaled by the part's multiplier (a head shot
@@ -80,6 +86,8 @@ class LocationDamage : public Component {
   WF_FIELD(float, damageForce, atLeast(0)) = 2.75f;
   WF_FIELD(SoundRef, headShot);
   WF_STATE(bool, headShotState) = false;
+  WF_FIELD(float, sloMoKillChance, range(0, 1)) = 0;
+  WF_FIELD(float, sloMoTime, atLeast(0)) = 0.9f;
   WF_STATE(Handle<Rigidbody>, thisRigidBody);
 
   void onEnable() override;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "combat/damage.h"
+#include "combat/effects.h"
 #include "combat/enemies.h"
 #include "engine/animation/animator_component.h"
 #include "engine/core/random.h"
@@ -76,6 +77,7 @@ void WeaponBehavior::onCreate() {
   // inventory's player object.
   SceneObject* root = transform().parent();
   inventory_ = handleOn<PlayerWeapons>(root);
+  effects_ = handleOn<WeaponEffects>(root);
   if (root) {
     if (SceneObject* cam = root->transform().parent()) {
       camera_ = cam->handle();
@@ -446,6 +448,18 @@ void WeaponBehavior::fireOneShot() {
     origin = from;
     auto hit = Physics::raycast(from, direction, range, static_cast<uint32_t>(bulletMask));
     if (hit) HitObject(*hit, direction, false);
+    if (WeaponEffects* fx = effects_.get(); fx && !isMelee())
+      fx->BulletTracers(direction,
+                        from + cam->transform().right() * 0.1f - cam->transform().up() * 0.08f,
+                        2.0f, 0.5f, true);
+  }
+  if (WeaponEffects* fx = effects_.get(); fx && !isMelee()) {
+    // The casing leaves the breech to the right and up, a little forward.
+    const Transform& c = cam->transform();
+    Vec3 eject = from + c.right() * 0.12f - c.up() * 0.1f + c.forward() * 0.35f;
+    Vec3 throwDir = c.right() * random::range(0.7f, 1.1f) + c.up() * random::range(0.6f, 1.1f) +
+                    c.forward() * random::range(0.4f, 0.6f);
+    fx->SpawnShell(fx->shellRBPoolIndex, eject, c.rotation(), throwDir * 0.04f);
   }
 }
 
@@ -551,7 +565,16 @@ void WeaponBehavior::HitObject(const PhysicsHit& hit, Vec3 directionArg, bool is
     }
   }
   if (isSecondCast) return;
-  if (hit.tag() == "Flesh") ++hitCount;
+  // What the hit shows: at most three flesh impacts a shot, placed a little toward the shooter.
+  WeaponEffects* fx = effects_.get();
+  if (hit.tag() == "Flesh") {
+    ++hitCount;
+    if (fx && hitCount <= 3)
+      fx->ImpactEffects(hit.collider.get(), hit.point - directionArg.normalized() * 0.2f, false,
+                        isMelee(), hit.normal);
+  } else if (fx) {
+    fx->shotLanded(hit, isMelee(), false);
+  }
 }
 
 // ---- PlayerWeapons ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@ class InputControl;
 class Ironsights;
 class PlayerWeapons;
 class SmoothMouseLook;
+class WeaponEffects;
 
 // One weapon slot of the rig: fire modes, the fire clock, hitscan rays with spread and recoil,
 // what a hit does, the magazine and the reserve.
@@ -195,6 +196,7 @@ class WeaponBehavior : public Component {
   Handle<SmoothMouseLook> look_;
   ObjectHandle camera_;
   Handle<AudioSource> audio_;
+  Handle<WeaponEffects> effects_;
   bool sprinting_ = false;
 };
 

@@ -141,7 +141,9 @@ class FileReader final : public ReadContext {
       if (!kKeys.count(it.key())) error("unknown key \"" + it.key() + "\"");
     }
     SceneObject& o = world.stageObject(name.empty() ? "?" : name, parent);
-    if (!parent) roots_.push_back(&o);
+    // The file's top objects, also a template's root created under a parent: its handle is what
+    // instantiate returns and its name starts the file's inner paths.
+    if (parentPath.empty()) roots_.push_back(&o);
     std::string path = objectPath_;
     FieldInfo any;
     if (j.contains("id")) {
