@@ -39,8 +39,8 @@ TEST_F(DesktopInputTest, KeysFeedTheHelpReadOutsControlsAndTheKeyQueries) {
                {"Backspace", "Drop Weapon"},
                {"Backslash", "Select Next Grenade"},
                {"T", "Bullet Time"},
-               {"Escape", "Main Menu"},
                {"F2", "Main Menu"},
+               {"Pad Back", "Main Menu"},
                {"Tab", "Pause"},
                {"3", "Select Weapon 3"},
                {"Pad A", "Jump"}};
@@ -58,10 +58,10 @@ TEST_F(DesktopInputTest, KeysFeedTheHelpReadOutsControlsAndTheKeyQueries) {
 }
 
 TEST_F(DesktopInputTest, TwoKeysOnOneControlReleaseItOnlyWhenBothAreUp) {
-  desktop.press("Escape", true);
+  desktop.press("Pad Back", true);
   desktop.press("F2", true);
   frame();
-  desktop.press("Escape", false);
+  desktop.press("Pad Back", false);
   frame();
   EXPECT_TRUE(input.button("Main Menu"));
   desktop.press("F2", false);
