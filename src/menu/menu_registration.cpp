@@ -5,6 +5,7 @@
 #include "menu/game_settings.h"
 #include "menu/gun_store.h"
 #include "menu/main_menu_script_handler.h"
+#include "menu/sound_cue.h"
 #include "menu/sound_manager.h"
 
 namespace wf {
@@ -12,7 +13,7 @@ namespace wf {
 void registerMenuComponents() {
   ClassRegistry::global()
       .addAll<SoundManager, MainMenuScriptHandler, SelectionStoreHandler, GunSelection, GunStand,
-              StoreItemButton, StoreManagerHandler, SettingRow, GameSettings>();
+              StoreItemButton, StoreManagerHandler, SettingRow, GameSettings, SoundCue>();
 }
 
 }  // namespace wf

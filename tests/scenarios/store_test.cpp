@@ -1,6 +1,8 @@
 // The main menu's stores and settings through the real menu, tapped as a player would: the gun
 // carousel and its upgrades (and what they change in a mission), the coin store's tiers, the
 // settings saved and applied across a restart, and the in-game options menu.
+#include <functional>
+
 #include "support/game_run.h"
 
 namespace wf::test {
@@ -284,6 +286,68 @@ TEST(OptionsMenu, RestartLeavesNoMenuOrPauseBehindAndModesWithoutGroupsOnlyBeep)
   EXPECT_FALSE(mode.dump["prefs"].contains("Game Type"));
   EXPECT_EQ((*named(mode, "Player", "FPSPlayer"))["menuDisplayed"], true);
   EXPECT_EQ((*named(mode, "CameraParent", "MainMenu"))["npcGoupsNull"], true);
+}
+
+TEST(SoundCues, TheFailedScreenPlaysItsJingleOnce) {
+  TempDir data;
+  auto friendDies = [](const char* name) {
+    return at(6.0, {{"invoke",
+                     {{"object", std::string("Mission1/Friends/") + name},
+                      {"component", "CharacterDamage"},
+                      {"op", "ApplyDamage"},
+                      {"arg", 250}}}});
+  };
+  GameRun r = run(data, 9.0,
+                  {tap(2.2, "PlayButton"), tap(2.4, "LevelButton0"), tap(5.7, "OkButton"),
+                   friendDies("Friend0"), friendDies("Friend1")});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(active(r, "GameplayCanvas/FailedScreen"));
+  EXPECT_EQ(r.field("SoundManager", "SoundManager", "jingleClip"), "sounds/level_failed.wav");
+  EXPECT_EQ(r.field("SoundManager", "SoundManager", "jingleStarts"), 1);
+}
+
+// A content folder that is the game's own but for the menu scene, changed by `edit`.
+void menuContentWith(const TempDir& dir, const std::function<void(json&)>& edit) {
+  namespace fs = std::filesystem;
+  const fs::path content = fs::path(WF_SOURCE_DIR) / "content";
+  for (const auto& e : fs::directory_iterator(content)) {
+    if (e.path().filename() != "scenes")
+      fs::create_symlink(e.path(), dir / e.path().filename().string());
+  }
+  fs::create_directories(dir / "scenes");
+  for (const auto& e : fs::directory_iterator(content / "scenes")) {
+    if (e.path().filename() != "main_menu.json")
+      fs::create_symlink(e.path(), dir / "scenes" / e.path().filename().string());
+  }
+  std::ifstream in(content / "scenes" / "main_menu.json");
+  json scene = json::parse(in);
+  edit(scene);
+  std::ofstream(dir / "scenes" / "main_menu.json") << scene.dump(1);
+}
+
+TEST(GunStore, AMalformedPriceRefusesTheUpgradeWithAnErrorLineAndSpendsNothing) {
+  TempDir content, data;
+  menuContentWith(content, [](json& scene) {
+    for (json& o : scene["objects"]) {
+      if (o["name"] != "MenuCanvas") continue;
+      for (json& panel : o["children"]) {
+        if (panel["name"] != "SelectionScene") continue;
+        for (json& c : panel["components"])
+          if (c["type"] == "SelectionStoreHandler") c["fields"]["GunPrizes"][0] = "12O";
+      }
+    }
+  });
+  json script = {
+      {"events",
+       {coins(2.1, 1000), tap(2.2, "GunsButton"), tap(2.4, "BarrelPart"), tap(2.5, "BuyUpgrade")}}};
+  GameRun r =
+      runGame(data.path(), {"--frames", frames(3), "--content", content.path().string()}, script);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("GunPrizes entry 0 \"12O\" is not a whole number"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.dump["prefs"]["TotalCoinsEarned"], 1000);
+  EXPECT_FALSE(r.dump["prefs"].contains("BuyBarrelGun1"));
+  EXPECT_FALSE(active(r, "MenuCanvas/SelectionScene/NotCoins"));
 }
 
 }  // namespace
