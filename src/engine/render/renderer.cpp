@@ -218,6 +218,8 @@ struct Renderer::Impl {
   std::vector<RenderLine> lines;
   FrameLights lights;
   bool shadowReady = false;
+  // The framebuffer the frame is drawn into (the window's, or a scaled-down picture of it).
+  GLuint target = 0;
 
   ~Impl() {
     for (auto& [shape, g] : primitives)
@@ -606,7 +608,7 @@ void Renderer::Impl::shadowPass(const CameraView& view) {
   drawBatches(shadow, skinnedShadow, false, false, stats->shadowTriangles, stats->shadowDrawCalls);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   shadowReady = true;
 }
 
@@ -868,6 +870,9 @@ void Renderer::draw(int width, int height) {
   Impl& d = *impl_;
   stats_ = {};
   if (width <= 0 || height <= 0) return;
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  d.target = static_cast<GLuint>(bound);
   const RenderSettings& settings = RenderSettings::active();
   glViewport(0, 0, width, height);
   std::vector<Camera*> cameras = Camera::allCameras();
