@@ -2,6 +2,7 @@
 
 #include "engine/core/reflection.h"
 #include "menu/coin_store.h"
+#include "menu/control_layout.h"
 #include "menu/game_settings.h"
 #include "menu/gun_store.h"
 #include "menu/main_menu_script_handler.h"
@@ -13,7 +14,8 @@ namespace wf {
 void registerMenuComponents() {
   ClassRegistry::global()
       .addAll<SoundManager, MainMenuScriptHandler, SelectionStoreHandler, GunSelection, GunStand,
-              StoreItemButton, StoreManagerHandler, SettingRow, GameSettings, SoundCue>();
+              StoreItemButton, StoreManagerHandler, SettingRow, GameSettings, SoundCue,
+              ControlLayout, ControlLayoutEditor>();
 }
 
 }  // namespace wf

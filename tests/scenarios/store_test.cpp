@@ -288,6 +288,40 @@ TEST(OptionsMenu, RestartLeavesNoMenuOrPauseBehindAndModesWithoutGroupsOnlyBeep)
   EXPECT_EQ((*named(mode, "CameraParent", "MainMenu"))["npcGoupsNull"], true);
 }
 
+TEST(Settings, TheLayoutEditedInTheMenuIsTheMissionsAndResetsToTheDefault) {
+  TempDir data;
+  GameRun edit =
+      run(data, 3.5,
+          {tap(2.2, "SettingsButton"), tap(2.3, "ControlLayoutButton"), tap(2.5, "FireButton"),
+           tap(2.6, "LayoutBigger"), tap(2.7, "LayoutFainter"), tap(2.8, "LayoutDone")});
+  ASSERT_EQ(edit.exitCode, 0) << edit.output;
+  EXPECT_EQ(edit.dump["prefs"]["ControlLayout.FireButton"], "0 0 1.1 0.9");
+  EXPECT_TRUE(active(edit, "MenuCanvas/GameSetting"));
+
+  std::vector<json> mission = {tap(2.2, "PlayButton"), tap(2.4, "LevelButton0")};
+  GameRun edited = run(data, 3.0, mission);
+  TempDir plain;
+  GameRun untouched = run(plain, 3.0, mission);
+  ASSERT_EQ(edited.exitCode, 0) << edited.output;
+  const std::string fire = "GameplayCanvas/Controls/FireButton";
+  auto width = [&](const GameRun& r) {
+    return r.field(fire, "UiRect", "offsetMax")[0].get<double>() -
+           r.field(fire, "UiRect", "offsetMin")[0].get<double>();
+  };
+  EXPECT_NEAR(width(edited), 1.1 * width(untouched), 1e-3);
+  EXPECT_NEAR(edited.field(fire, "Image", "color")[3].get<double>(),
+              0.9 * untouched.field(fire, "Image", "color")[3].get<double>(), 1e-3);
+
+  // Reset all, from the pause screen's settings this time.
+  GameRun reset = run(data, 8.0,
+                      {tap(2.2, "PlayButton"), tap(2.4, "LevelButton0"), tap(5.7, "OkButton"),
+                       at(6.5, {{"key", "Escape"}}), tap(6.7, "PauseSettingsButton"),
+                       tap(6.9, "PauseControlLayoutButton"), tap(7.1, "LayoutResetall")});
+  ASSERT_EQ(reset.exitCode, 0) << reset.output;
+  EXPECT_EQ(reset.dump["prefs"]["ControlLayout.FireButton"], "");
+  EXPECT_NEAR(width(reset), width(untouched), 1e-3);
+}
+
 TEST(SoundCues, TheFailedScreenPlaysItsJingleOnce) {
   TempDir data;
   auto friendDies = [](const char* name) {
