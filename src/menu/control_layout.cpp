@@ -1,6 +1,7 @@
 #include "menu/control_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/log.h"
@@ -42,6 +43,14 @@ void ControlLayout::onCreate() {
     defaultMax.push_back(r->offsetMax);
     Image* img = child->getComponent<Image>();
     defaultAlpha.push_back(img ? img->color.a : 1.0f);
+    float label = 1;
+    for (SceneObject* part : child->transform().children()) {
+      if (Text* t = part->getComponent<Text>()) {
+        label = t->color.a;
+        break;
+      }
+    }
+    defaultLabelAlpha.push_back(label);
   }
   shift.assign(controls.size(), Vec2{});
   scale.assign(controls.size(), 1.0f);
@@ -84,7 +93,7 @@ void ControlLayout::apply(int index) {
   }
   if (Image* img = c->getComponent<Image>()) img->color.a = defaultAlpha[i] * opacity[i];
   for (SceneObject* child : c->transform().children()) {
-    if (Text* t = child->getComponent<Text>()) t->color.a = opacity[i];
+    if (Text* t = child->getComponent<Text>()) t->color.a = defaultLabelAlpha[i] * opacity[i];
   }
 }
 

@@ -24,6 +24,7 @@ class ControlLayout : public Component {
   WF_STATE(std::vector<Vec2>, defaultMin);
   WF_STATE(std::vector<Vec2>, defaultMax);
   WF_STATE(std::vector<float>, defaultAlpha);
+  WF_STATE(std::vector<float>, defaultLabelAlpha);  // of the control's labels
   // The player's changes, per control: offset in reference pixels, size factor, opacity.
   WF_STATE(std::vector<Vec2>, shift);
   WF_STATE(std::vector<float>, scale);

@@ -160,18 +160,25 @@ void GameSettings::applySaved() {
 }
 
 void GameSettings::onUpdate() {
-  bool zoomed = false;
-  for (CameraControl* cam : world().findComponents<CameraControl>()) {
-    if (SceneObject* player = cam->playerObj.get()) {
-      if (FPSPlayer* fp = player->getComponent<FPSPlayer>()) zoomed = fp->zoomed;
-      break;
+  // The player comes with the level's content, after this component starts; a search over the
+  // cameras is made twice a second until it is found, not every frame.
+  if (!player && world().clock().frameCount % 30 == 0) {
+    for (CameraControl* cam : world().findComponents<CameraControl>()) {
+      if (SceneObject* p = cam->playerObj.get()) {
+        if (FPSPlayer* fp = p->getComponent<FPSPlayer>()) player = Handle<FPSPlayer>(*fp);
+        break;
+      }
     }
   }
+  FPSPlayer* fp = player.get();
+  bool zoomed = fp && fp->zoomed;
   if (zoomed != aiming) {
     aiming = zoomed;
     applyLook();
   }
-  applyShadows();
+  // Lights a level creates later lose their shadows within half a second; the scan lists the
+  // lights, so it is not made every frame.
+  if (!shadows && world().clock().frameCount % 30 == 0) applyShadows();
 }
 
 void GameSettings::onDisable() {

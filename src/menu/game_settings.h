@@ -13,6 +13,8 @@
 
 namespace wf {
 
+class FPSPlayer;
+
 // One setting on the settings screen: its key, range and step, the label that shows it and the
 // slider that drags it. The row's buttons step it, toggle it or reset it.
 class SettingRow : public Component {
@@ -73,6 +75,8 @@ class GameSettings : public Component {
   WF_STATE(float, resolutionScale) = 1;
   WF_STATE(int, frameRateCap) = 0;
   WF_STATE(bool, aiming) = false;
+  // The player whose aiming slows the look; looked for again while there is none.
+  WF_STATE(Handle<FPSPlayer>, player);
   // Lights whose shadows the setting switched off, to switch back on.
   WF_STATE(std::vector<Handle<Light>>, shadowedLights);
 
