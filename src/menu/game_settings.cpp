@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/prefs/active_prefs.h"
 #include "engine/render/display_settings.h"
+#include "engine/render/render_quality.h"
 #include "menu/sound_manager.h"
 #include "player/camera_control.h"
 #include "player/fps_player.h"
@@ -113,6 +114,9 @@ void SettingRow::show() {
       case kOnOff:
         std::snprintf(text, sizeof text, "%s", value != 0 ? "On" : "Off");
         break;
+      case kQuality:
+        std::snprintf(text, sizeof text, "%s", value >= 2 ? "High" : value >= 1 ? "Low" : "Off");
+        break;
       default:
         if (value <= 0) {
           std::snprintf(text, sizeof text, "No cap");
@@ -143,7 +147,12 @@ void GameSettings::applySaved() {
   stickLook = readSetting(pref_keys::kLookSensitivityStick, 1);
   aimLook = readSetting(pref_keys::kAimSensitivity, 1);
   invertLook = prefs().getInt(pref_keys::kInvertLook, 0) != 0;
-  shadows = prefs().getInt(pref_keys::kShadows, 1) != 0;
+  // The content's own quality stands until the player chooses one.
+  RenderQuality& quality = RenderQuality::current();
+  if (prefs().hasKey(pref_keys::kShadows))
+    quality.shadows =
+        static_cast<ShadowQuality>(std::clamp(prefs().getInt(pref_keys::kShadows, 2), 0, 2));
+  shadows = static_cast<int>(quality.shadows);
   resolutionScale = std::clamp(readSetting(pref_keys::kResolutionScale, 1),
                                DisplaySettings::kMinResolutionScale, 1.0f);
   frameRateCap = std::max(0, prefs().getInt(pref_keys::kFrameRateCap, 0));
@@ -156,7 +165,6 @@ void GameSettings::applySaved() {
     sound->sfxVolume();
   }
   applyLook();
-  applyShadows();
 }
 
 void GameSettings::onUpdate() {
@@ -176,9 +184,6 @@ void GameSettings::onUpdate() {
     aiming = zoomed;
     applyLook();
   }
-  // Lights a level creates later lose their shadows within half a second; the scan lists the
-  // lights, so it is not made every frame.
-  if (!shadows && world().clock().frameCount % 30 == 0) applyShadows();
 }
 
 void GameSettings::onDisable() {
@@ -196,21 +201,6 @@ void GameSettings::applyLook() {
   for (int i = 0; i < 2; ++i) {
     input.setAxisGain(kStickAxes[i], kTouchSource, gain(kStickAxes[i], touchLook));
     input.setAxisGain(kStickAxes[i], kPadSources[i], gain(kStickAxes[i], stickLook));
-  }
-}
-
-void GameSettings::applyShadows() {
-  if (shadows) {
-    for (const Handle<Light>& h : shadowedLights) {
-      if (Light* light = h.get()) light->shadows = true;
-    }
-    shadowedLights.clear();
-    return;
-  }
-  for (Light* light : Light::allLights()) {
-    if (!light->shadows) continue;
-    light->shadows = false;
-    shadowedLights.push_back(Handle<Light>(*light));
   }
 }
 

@@ -8,7 +8,6 @@
 
 #include "engine/core/event_list.h"
 #include "engine/core/reflection.h"
-#include "engine/scene/scene_components.h"
 #include "engine/ui/widgets.h"
 
 namespace wf {
@@ -20,7 +19,7 @@ class FPSPlayer;
 class SettingRow : public Component {
  public:
   WF_COMPONENT(SettingRow);
-  enum Display { kPercent = 0, kTimes = 1, kOnOff = 2, kFrameRate = 3 };
+  enum Display { kPercent = 0, kTimes = 1, kOnOff = 2, kFrameRate = 3, kQuality = 4 };
   WF_FIELD(std::string, key);
   WF_FIELD(bool, wholeNumber) = false;  // saved as an int (toggles, the frame-rate cap)
   WF_FIELD(float, minValue) = 0;
@@ -29,7 +28,7 @@ class SettingRow : public Component {
   WF_FIELD(float, defaultValue) = 1;
   // When set, the values the row steps through in order (the frame-rate caps).
   WF_FIELD(std::vector<float>, choices);
-  WF_FIELD(int, display, range(0, 3)) = kPercent;
+  WF_FIELD(int, display, range(0, 4)) = kPercent;
   WF_FIELD(Handle<Text>, valueText);
   WF_FIELD(Handle<Slider>, slider);
   // Raised after every change, once it is saved (the volumes bind the sound manager here).
@@ -60,8 +59,7 @@ class SettingRow : public Component {
 };
 
 // Applies the saved settings to the running game: at start, after every change, and each frame
-// for what follows play (aiming changes the look speed; lights a level creates get their
-// shadows switched).
+// for what follows play (aiming changes the look speed).
 class GameSettings : public Component {
  public:
   WF_COMPONENT(GameSettings);
@@ -71,14 +69,13 @@ class GameSettings : public Component {
   WF_STATE(float, stickLook) = 1;
   WF_STATE(float, aimLook) = 1;
   WF_STATE(bool, invertLook) = false;
-  WF_STATE(bool, shadows) = true;
+  // The sun's shadows: 0 off, 1 low, 2 high (the renderer's quality).
+  WF_STATE(int, shadows) = 2;
   WF_STATE(float, resolutionScale) = 1;
   WF_STATE(int, frameRateCap) = 0;
   WF_STATE(bool, aiming) = false;
   // The player whose aiming slows the look; looked for again while there is none.
   WF_STATE(Handle<FPSPlayer>, player);
-  // Lights whose shadows the setting switched off, to switch back on.
-  WF_STATE(std::vector<Handle<Light>>, shadowedLights);
 
   void onCreate() override;
   void onUpdate() override;
@@ -93,7 +90,6 @@ class GameSettings : public Component {
 
  private:
   void applyLook();
-  void applyShadows();
 };
 
 }  // namespace wf

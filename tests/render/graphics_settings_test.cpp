@@ -51,7 +51,8 @@ TEST(GraphicsSettings, ShadowsOffDrawsNoShadowPass) {
     GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb)";
   EXPECT_GT(shadowDrawCalls({}), 0);
   EXPECT_EQ(shadowDrawCalls({{{"at", 2.2}, {"tap", "SettingsButton"}},
-                             {{"at", 2.4}, {"tap", "ShadowsToggle"}},
+                             {{"at", 2.4}, {"tap", "ShadowsDown"}},
+                             {{"at", 2.5}, {"tap", "ShadowsDown"}},
                              {{"at", 2.6}, {"tap", "GameSettingBack"}}}),
             0);
 }

@@ -193,16 +193,18 @@ TEST(Settings, SavedSettingsSurviveARestartAndChangeWhatTheyShould) {
     events.push_back(tap(2.3 + 0.1 * i, "VolDown"));
   for (int i = 0; i < 10; ++i)
     events.push_back(tap(2.6 + 0.1 * i, "LookSensitivityMouseUp"));
-  events.push_back(tap(3.7, "ShadowsToggle"));
-  events.push_back(tap(3.8, "InvertLookToggle"));
-  GameRun set = run(data, 4.0, events);
+  events.push_back(tap(3.65, "ShadowsDown"));
+  events.push_back(tap(3.75, "ShadowsDown"));
+  events.push_back(tap(3.85, "InvertLookToggle"));
+  GameRun set = run(data, 4.1, events);
   ASSERT_EQ(set.exitCode, 0) << set.output;
   EXPECT_NEAR(set.dump["prefs"]["Vol"].get<double>(), 0.7, 1e-5);
   EXPECT_NEAR(set.dump["prefs"]["LookSensitivityMouse"].get<double>(), 2.0, 1e-5);
   EXPECT_EQ(set.dump["prefs"]["Shadows"], 0);
   EXPECT_EQ(set.field("MenuCanvas/GameSetting/VolRow/Value", "Text", "text"), "70%");
 
-  // A mission after a restart: the listener, the sun's shadows and the look follow the keys.
+  // A mission after a restart: the listener, the shadow quality and the look follow the keys (a
+  // window run shows the shadow pass gone: tests/render/graphics_settings_test.cpp).
   std::vector<json> look = {tap(2.2, "PlayButton"), tap(2.4, "LevelButton0"), tap(5.7, "OkButton"),
                             at(7.0, {{"axis", "Mouse X"}, {"value", 0.5}, {"for", 0.5}}),
                             at(7.0, {{"axis", "Mouse Y"}, {"value", 0.2}, {"for", 0.5}})};
@@ -210,9 +212,7 @@ TEST(Settings, SavedSettingsSurviveARestartAndChangeWhatTheyShould) {
   ASSERT_EQ(after.exitCode, 0) << after.output;
   EXPECT_NEAR(after.field("SoundManager", "SoundManager", "listenerVolume").get<double>(), 0.7,
               1e-5);
-  const json* sun = named(after, "Sun", "Light");
-  ASSERT_NE(sun, nullptr);
-  EXPECT_EQ((*sun)["shadows"], false);
+  EXPECT_EQ(after.field("Settings", "GameSettings", "shadows"), 0);
 
   // The same turn on a fresh install, and the view where both runs start.
   TempDir plain, still;
@@ -233,7 +233,7 @@ TEST(Settings, SavedSettingsSurviveARestartAndChangeWhatTheyShould) {
   // Inverted: the same pitch the other way, twice as fast.
   EXPECT_NEAR(view(after, "rotationY") - view(start, "rotationY"), -2 * pitched,
               std::abs(pitched) * 0.05);
-  EXPECT_EQ((*named(before, "Sun", "Light"))["shadows"], true);
+  EXPECT_EQ(before.field("Settings", "GameSettings", "shadows"), 2);
 }
 
 // The options menu, opened with the menu key in a running mission and tapped.
