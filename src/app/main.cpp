@@ -2,12 +2,14 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 
 #include "app/command_line.h"
 #include "app/frame_loop.h"
 #include "app/player_bot.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/display_settings.h"
 #include "engine/render/render_quality.h"
 #include "engine/render/window_system.h"
 #include "engine/runtime/dump.h"
@@ -217,6 +219,13 @@ int main(int argc, char** argv) {
   return wf::runFrameLoop(
       [&] {
         if (cl.frames && n >= *cl.frames) return false;
+#ifndef __EMSCRIPTEN__  // the browser paces its own frames
+        // The frame-rate cap of the graphics settings; a fixed --fps run steps as fast as it can.
+        if (int cap = wf::DisplaySettings::active().frameRateCap; cap > 0 && !cl.fpsGiven) {
+          std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(1.0 / cap)));
+        }
+#endif
         auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;

@@ -149,6 +149,11 @@ void MainMenuScriptHandler::levelsSelection() {
 }
 
 void MainMenuScriptHandler::OkLevelBtn() {
+  // The carousel's way into the list goes back to the carousel, as the back key does.
+  if (inLevelSelection) {
+    backFromLevelSelection();
+    return;
+  }
   show(mainMenu, true);
   show(LevelSelection, false);
   if (AdsManager* ads = AdsManager::adsManager.get()) ads->showHomeScreenAd();
@@ -197,6 +202,8 @@ void MainMenuScriptHandler::BackToStoreFromGun() {
   show(GunUpgrade, false);
 }
 void MainMenuScriptHandler::StartPlayStoreFromGun() {
+  // Refreshed here too: without it every level of a fresh list shows locked.
+  initLevelSelection();
   show(GunUpgrade, false);
   show(LevelSelection, true);
 }

@@ -39,7 +39,6 @@ constexpr std::array kBindings = {
     DesktopBinding{"L", "Toggle Flashlight"},
     DesktopBinding{"T", "Bullet Time"},
     DesktopBinding{"Z", "Toggle Deadzone Aiming"},
-    DesktopBinding{"Escape", "Main Menu"},
     DesktopBinding{"F2", "Main Menu"},
     DesktopBinding{"Tab", "Pause"},
     DesktopBinding{"F1", "Help"},

@@ -31,7 +31,7 @@ const char* const kControlsList =
     "left\nE : lean right\nSpace : jump\nF : use item, move item, move NPC\nR : reload\nB : fire "
     "mode\nH : holster weapon\nBackspace : drop weapon\nG : throw grenade\nBackslash : select "
     "grenade\nV : melee attack\nL : toggle flashlight (if weapon has one)\nT : enter bullet "
-    "time\nZ : toggle deadzone aiming\nEsc or F2: Main Menu\nTab : Pause\n";
+    "time\nZ : toggle deadzone aiming\nF2 : options menu, Esc : pause screen\nTab : Pause\n";
 
 }  // namespace
 

@@ -39,8 +39,8 @@ TEST_F(DesktopInputTest, KeysFeedTheHelpReadOutsControlsAndTheKeyQueries) {
                {"Backspace", "Drop Weapon"},
                {"Backslash", "Select Next Grenade"},
                {"T", "Bullet Time"},
-               {"Escape", "Main Menu"},
                {"F2", "Main Menu"},
+               {"Pad Back", "Main Menu"},
                {"Tab", "Pause"},
                {"3", "Select Weapon 3"},
                {"Pad A", "Jump"}};
@@ -58,10 +58,10 @@ TEST_F(DesktopInputTest, KeysFeedTheHelpReadOutsControlsAndTheKeyQueries) {
 }
 
 TEST_F(DesktopInputTest, TwoKeysOnOneControlReleaseItOnlyWhenBothAreUp) {
-  desktop.press("Escape", true);
+  desktop.press("Pad Back", true);
   desktop.press("F2", true);
   frame();
-  desktop.press("Escape", false);
+  desktop.press("Pad Back", false);
   frame();
   EXPECT_TRUE(input.button("Main Menu"));
   desktop.press("F2", false);
@@ -180,6 +180,48 @@ TEST(RenderMath, CameraSeesForwardAtTheCentreAndRightOnTheRight) {
   Mat4 back = vp.inverse() * vp;
   for (int i = 0; i < 16; ++i)
     EXPECT_NEAR(back.m[i], (i % 5 == 0) ? 1 : 0, 1e-4f);
+}
+
+}  // namespace
+}  // namespace wf
+
+namespace wf {
+namespace {
+
+// The look settings scale what each device feeds the look axes, after the device's own clamp.
+TEST_F(DesktopInputTest, AxisGainsScaleOneDeviceOfAnAxisAndInvertWithASign) {
+  struct Case {
+    const char* what;
+    const char* axis;
+    const char* gainSource;  // "" for every source of the axis
+    float gain;
+    const char* feedSource;
+    float fed;
+    float expected;
+  } cases[] = {
+      {"the mouse's own axis, doubled", "Mouse X", "", 2, "mouse", 0.3f, 0.6f},
+      {"a full stick past one when doubled", "Joystick Look X", "touch", 2, "touch", 1.5f, 2.0f},
+      {"the pad's gain leaves the touch source alone", "Joystick Look X", "Pad Right X", 0.5f,
+       "touch", 0.8f, 0.8f},
+      {"the pad's own source halved", "Joystick Look X", "Pad Right X", 0.5f, "Pad Right X", 0.8f,
+       0.4f},
+      {"a negative gain inverts", "Joystick Look Y", "", -1, "touch", 0.5f, -0.5f},
+  };
+  for (const Case& c : cases) {
+    Input fresh;
+    fresh.setAxisGain(c.axis, c.gainSource, c.gain);
+    fresh.setAxisSource(c.axis, c.feedSource, c.fed);
+    fresh.resolve();
+    EXPECT_FLOAT_EQ(fresh.axis(c.axis), c.expected) << c.what;
+  }
+  // A gain of 1 forgets the gain: the axis reads as before any setting.
+  Input plain;
+  plain.setAxisGain("Mouse X", "", 3);
+  plain.setAxisGain("Mouse X", "", 1);
+  EXPECT_FLOAT_EQ(plain.axisGain("Mouse X", ""), 1);
+  plain.setAxisSource("Mouse X", "keys", 2.5f);
+  plain.resolve();
+  EXPECT_FLOAT_EQ(plain.axis("Mouse X"), 1);
 }
 
 }  // namespace

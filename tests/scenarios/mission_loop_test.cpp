@@ -82,7 +82,8 @@ TEST(MissionLoop, MenuPanelsStepBackAndTheLevelListStillStartsLevelZero) {
       {"settings dialog",
        {"SettingsButton", "MoreSettingsButton", "SettingsDialogBack", "PlayButton",
         "LevelButton0"}},
-      {"gun carousel", {"GunsButton", "SelectGunButton", "CarouselToLevels", "LevelButton0"}},
+      {"gun carousel", {"GunsButton", "SelectGunButton", "LevelButton0"}},
+      {"gun upgrades", {"StoreButton", "GunUpgradeButton", "UpPlay", "LevelButton0"}},
   };
   for (const Path& p : paths) {
     std::vector<json> events;

@@ -107,6 +107,26 @@ void Input::setAxisSource(std::string_view name, std::string_view source, float 
   if (!clamped && u == axis.unclamped.end()) axis.unclamped.emplace(source);
 }
 
+void Input::setAxisGain(std::string_view name, std::string_view source, float gain) {
+  auto it = axes_.find(name);
+  if (it == axes_.end()) it = axes_.emplace(std::string(name), AxisState{}).first;
+  auto g = it->second.gains.find(source);
+  if (gain == 1.0f) {
+    if (g != it->second.gains.end()) it->second.gains.erase(g);
+  } else if (g != it->second.gains.end()) {
+    g->second = gain;
+  } else {
+    it->second.gains.emplace(std::string(source), gain);
+  }
+}
+
+float Input::axisGain(std::string_view name, std::string_view source) const {
+  auto it = axes_.find(name);
+  if (it == axes_.end()) return 1;
+  auto g = it->second.gains.find(source);
+  return g == it->second.gains.end() ? 1.0f : g->second;
+}
+
 void Input::resolveButton(ButtonState& b) {
   bool held =
       std::any_of(b.sources.begin(), b.sources.end(), [](const auto& s) { return s.second; });
@@ -124,13 +144,27 @@ void Input::resolve() {
     // The strongest source wins: a stick at rest does not cancel a held key.
     float best = 0;
     bool clamped = true;
-    for (const auto& [src, v] : a.sources) {
-      if (std::fabs(v) > std::fabs(best)) {
-        best = v;
-        clamped = a.unclamped.find(src) == a.unclamped.end();
+    if (a.gains.empty()) {
+      for (const auto& [src, v] : a.sources) {
+        if (std::fabs(v) > std::fabs(best)) {
+          best = v;
+          clamped = a.unclamped.find(src) == a.unclamped.end();
+        }
       }
+      a.value = clamped ? std::clamp(best, -1.0f, 1.0f) : best;
+      continue;
     }
-    a.value = clamped ? std::clamp(best, -1.0f, 1.0f) : best;
+    auto gainOf = [&a](const std::string& src) {
+      auto g = a.gains.find(src);
+      if (g == a.gains.end()) g = a.gains.find(std::string_view());
+      return g == a.gains.end() ? 1.0f : g->second;
+    };
+    for (const auto& [src, v] : a.sources) {
+      float w = a.unclamped.find(src) == a.unclamped.end() ? std::clamp(v, -1.0f, 1.0f) : v;
+      w *= gainOf(src);
+      if (std::fabs(w) > std::fabs(best)) best = w;
+    }
+    a.value = best;
   }
 }
 

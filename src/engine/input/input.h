@@ -51,6 +51,10 @@ class Input {
   void setAxisSource(std::string_view name, std::string_view source, float value,
                      bool clamped = true);
   void setKeySource(std::string_view key, std::string_view source, bool held);
+  // Scales what one source feeds an axis (an empty source: every source), after that source's
+  // clamp: look sensitivity per device. 1 leaves the axis as the sources feed it.
+  void setAxisGain(std::string_view name, std::string_view source, float gain);
+  float axisGain(std::string_view name, std::string_view source) const;
   // Works out held, pressed and released from what the sources said.
   void resolve();
   // Clears every source (focus loss, scene change of the controls).
@@ -83,6 +87,7 @@ class Input {
   struct AxisState {
     std::map<std::string, float, std::less<>> sources;
     std::set<std::string, std::less<>> unclamped;
+    std::map<std::string, float, std::less<>> gains;  // by source; "" for every source
     float value = 0;
   };
   static void resolveButton(ButtonState& b);

@@ -243,6 +243,8 @@ struct Renderer::Impl {
   bool shadowReady = false;                             // the shadow pass ran this frame
   const ShadowCascades::Atlas* shownShadows = nullptr;  // what this frame's lit passes read
   long long frame = 0;
+  // The framebuffer the frame is drawn into (the window's, or a scaled-down picture of it).
+  GLuint target = 0;
 
   ~Impl() {
     for (auto& [shape, g] : primitives)
@@ -681,7 +683,7 @@ void Renderer::Impl::shadowPass(const CameraView& view, const ShadowSetup& setup
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   shadowReady = true;
   shownShadows = shadows.shown(frame);
 }
@@ -965,6 +967,9 @@ void Renderer::draw(int width, int height) {
   Impl& d = *impl_;
   stats_ = {};
   if (width <= 0 || height <= 0) return;
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  d.target = static_cast<GLuint>(bound);
   const RenderSettings& settings = RenderSettings::active();
   glViewport(0, 0, width, height);
   std::vector<Camera*> cameras = Camera::allCameras();

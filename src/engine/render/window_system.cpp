@@ -6,6 +6,10 @@
 // The window drives the running engine (its input, pointers and world) frame by frame.
 #include "engine/runtime/engine.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/display_settings.h"
 #include "engine/ui/ui_system.h"
 
 namespace wf {
@@ -68,6 +72,17 @@ void WindowSystem::beforeFrame() {
 }
 
 void WindowSystem::render() {
+  float scale = DisplaySettings::active().resolutionScale;
+  scale = std::clamp(scale, DisplaySettings::kMinResolutionScale, 1.0f);
+  if (scale < 1.0f) {
+    int w = std::max(1, static_cast<int>(std::lround(width_ * scale)));
+    int h = std::max(1, static_cast<int>(std::lround(height_ * scale)));
+    if (scaled_.bind(w, h)) {
+      renderer_->draw(w, h);
+      scaled_.blitToWindow(width_, height_);
+      return;
+    }
+  }
   renderer_->draw(width_, height_);
 }
 

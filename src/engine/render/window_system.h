@@ -14,6 +14,7 @@
 #include "engine/core/engine_system.h"
 #include "engine/input/desktop_bindings.h"
 #include "engine/render/renderer.h"
+#include "engine/render/scaled_target.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/render/window.h"
 
@@ -66,6 +67,7 @@ class WindowSystem final : public EngineSystem, private WindowEvents {
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<UiRenderer> uiRenderer_;
+  ScaledTarget scaled_;  // the 3D view below full resolution
   UiSystem* ui_ = nullptr;
   DesktopInput desktop_;
   bool closed_ = false;

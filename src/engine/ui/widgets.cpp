@@ -11,7 +11,12 @@ void Slider::setValue(float v) {
   if (wholeNumbers) v = std::round(v);
   if (v == value) return;
   value = v;
+  showFill();
   onValueChanged.raise();
+}
+
+void Slider::showFill() {
+  if (Image* bar = fill.get()) bar->fillAmount = clamp01(normalizedValue());
 }
 
 void Slider::pointerDrag(Vec2 normalized) {

@@ -64,7 +64,10 @@ class Slider : public PointerTarget {
   WF_FIELD(bool, wholeNumbers) = false;
   WF_FIELD(bool, interactable) = true;
   WF_FIELD(EventList, onValueChanged);
+  // The bar that shows the value: its horizontal fill follows the value across the range.
+  WF_FIELD(Handle<Image>, fill);
 
+  void onCreate() override { showFill(); }
   bool acceptsPointer() const override { return interactable && isActiveAndEnabled(); }
   // The value follows the pointer across the slider's rectangle, left to right.
   void pointerDrag(Vec2 normalized) override;
@@ -73,6 +76,9 @@ class Slider : public PointerTarget {
   void setValue(float v);
   void setNormalizedValue(float t) { setValue(minValue + (maxValue - minValue) * t); }
   float normalizedValue() const;
+
+ private:
+  void showFill();
 };
 
 void registerWidgetComponents();
