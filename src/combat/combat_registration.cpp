@@ -11,8 +11,8 @@ namespace wf {
 
 void registerCombatComponents() {
   ClassRegistry::global()
-      .addAll<WeaponBehavior, PlayerWeapons, WeaponEffects, NPCRegistry, AI, CharacterDamage, LocationDamage, RemoveBody,
-              LeanColliderDamage>();
+      .addAll<WeaponBehavior, PlayerWeapons, WeaponEffects, NPCRegistry, AI, CharacterDamage,
+              LocationDamage, RemoveBody, LeanColliderDamage>();
 }
 
 }  // namespace wf

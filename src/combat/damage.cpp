@@ -2,6 +2,7 @@
 
 #include "combat/enemies.h"
 #include "combat/npc_registry.h"
+#include "combat/weapons.h"
 #include "engine/animation/humanoid_ragdoll.h"
 #include "engine/audio/audio_components.h"
 #include "engine/core/log.h"
@@ -58,6 +59,14 @@ void CharacterDamage::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos
   // Dead characters take no more damage and raise nothing: onDie is raised exactly once.
   if (hitPoints <= 0) return;
   if (!(damage >= 0)) return;  // a negative or NaN hit would heal or poison the health
+  // A blade in the back: the player's melee weapon, or a gun's quick melee, on a character
+  // turned away from the player.
+  AI* brain = AIComponent.get();
+  WeaponBehavior* blade = attacker && isPlayer ? attacker->getComponent<WeaponBehavior>() : nullptr;
+  if (blade && !isExplosion && (blade->isMelee() || blade->meleeActive) && brain &&
+      brain->playerIsBehind) {
+    damage *= 32;
+  }
   hitPoints = hitPoints - damage <= 0 ? 0 : hitPoints - damage;
   attackerPos2 = attackerPos;
   attackDir2 = attackDir;
