@@ -172,6 +172,12 @@ void Ironsights::stepFov(FPSPlayer& player, WeaponBehavior* w, bool aiming, bool
   if (!cam) return;
   newFov = smoothDamp(cam->fieldOfView, nextFov, dampFOV, FovSmoothSpeed, dt);
   cam->fieldOfView = std::clamp(newFov, 1.0f, 179.0f);
+  // A scoped weapon, once the view has narrowed, is looked through rather than at.
+  bool scoped = aiming && w && w->fpZoomForTp && !thirdPerson && newFov < nextFov + 3;
+  if (scoped != scopeView && !thirdPerson) {
+    if (SceneObject* wc = WeapCameraObj.get()) wc->setActive(!scoped);
+  }
+  scopeView = scoped;
   if (Camera* weaponCam = cameraOn(WeapCameraObj))
     weaponCam->fieldOfView = std::clamp(newFov - weaponCamFovDiff, 10.0f, 179.0f);
 }

@@ -100,6 +100,8 @@ class Ironsights : public Component {
   WF_STATE(float, recZDamp) = 0;
   // Aiming this frame, and the placement it has reached (0 at the hip, 1 at the sights).
   WF_STATE(bool, aimingSights) = false;
+  // Looking through a scope: the weapon itself is put out of the view.
+  WF_STATE(bool, scopeView) = false;
 
   void onStart() override;
   void onUpdate() override;
