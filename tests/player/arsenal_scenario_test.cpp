@@ -247,5 +247,17 @@ TEST(PlayerView, TheCameraGoesOutToThirdPersonAndComesBack) {
   EXPECT_NEAR(cam2[2].get<double>(), eye2[2].get<double>(), 0.01) << "at the eye again";
 }
 
+TEST(PlayerView, AWallInTheWayPullsTheThirdPersonCameraIn) {
+  // In the narrow corridor the shoulder view would sit in the right-hand wall.
+  GameRun open = play(5, {placeAt(0.5, "Range"), press(3, "Toggle Camera")});
+  GameRun walled =
+      play(6, {placeAt(0.5, "Corridor"), hold(2.2, "Forward", 1.5), press(4, "Toggle Camera")});
+  EXPECT_NEAR(num(open, kCamera, "CameraControl", "currentDistance"), 0, 1e-3);
+  EXPECT_LT(num(walled, kCamera, "CameraControl", "currentDistance"), -1);
+  json cam = position(walled, kCamera);
+  EXPECT_GT(cam[0].get<double>(), 59.5) << "the camera stays between the corridor's walls";
+  EXPECT_LT(cam[0].get<double>(), 60.5);
+}
+
 }  // namespace
 }  // namespace wf::test
