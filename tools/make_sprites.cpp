@@ -1,10 +1,13 @@
 // Writes the placeholder rank badges under content/sprites/: small shields in a colour per rank,
-// with one stripe more for every rank, until the artists' badges arrive.
+// with one stripe more for every rank, until the artists' badges arrive; and the HUD's objective
+// mark, an amber diamond with a dark rim that reads on sky and on sand.
 //   make_sprites <content dir>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +34,28 @@ int main(int argc, char** argv) {
       }
     }
     std::string file = (dir / ("rank_" + std::to_string(rank) + ".png")).string();
+    if (!stbi_write_png(file.c_str(), kSize, kSize, 4, px.data(), kSize * 4)) {
+      std::fprintf(stderr, "make_sprites: cannot write %s\n", file.c_str());
+      return 1;
+    }
+  }
+  {
+    std::vector<unsigned char> px(kSize * kSize * 4, 0);
+    const float c = (kSize - 1) * 0.5f;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const float d = std::abs(x - c) + std::abs(y - c);  // diamond distance from the centre
+        unsigned char* p = &px[static_cast<std::size_t>((y * kSize + x) * 4)];
+        if (d > c) continue;
+        const bool rim = d > c - 3;
+        const bool core = d < c - 9;
+        p[0] = rim ? 40 : 255;
+        p[1] = rim ? 30 : (core ? 236 : 190);
+        p[2] = rim ? 10 : (core ? 140 : 40);
+        p[3] = core ? 90 : 255;  // a hollow centre keeps the target itself visible
+      }
+    }
+    std::string file = (dir / "objective_mark.png").string();
     if (!stbi_write_png(file.c_str(), kSize, kSize, 4, px.data(), kSize * 4)) {
       std::fprintf(stderr, "make_sprites: cannot write %s\n", file.c_str());
       return 1;

@@ -10,8 +10,9 @@ namespace fs = std::filesystem;
 
 const char* usageText() {
   return "usage: wildfront [--headless] [--fps N] [--frames N] [--data-dir DIR] [--content DIR]\n"
-         "                 [--input FILE] [--seed N] [--dump FILE] [--screenshot FILE]\n"
-         "                 [--profile FILE] [--validate] [--log FILE] [--window WxH]\n";
+         "                 [--input FILE] [--record FILE] [--seed N] [--dump FILE]\n"
+         "                 [--screenshot FILE] [--profile FILE] [--validate] [--log FILE]\n"
+         "                 [--window WxH] [--bot MISSION]\n";
 }
 
 namespace {
@@ -107,6 +108,16 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       if (!path(out.contentDir)) return false;
     } else if (a == "--input") {
       if (!path(out.inputFile)) return false;
+    } else if (a == "--bot") {
+      if (!value(v)) return false;
+      std::uint64_t n;
+      if (!parseWhole(v, n) || n < 1 || n > 10) {
+        error = "--bot expects a mission number from 1 to 10, got \"" + v + "\"";
+        return false;
+      }
+      out.botMission = static_cast<int>(n);
+    } else if (a == "--record") {
+      if (!path(out.recordFile)) return false;
     } else if (a == "--dump") {
       if (!path(out.dumpFile)) return false;
     } else if (a == "--screenshot") {

@@ -17,6 +17,8 @@ struct CommandLine {
   std::filesystem::path dataDir;
   std::filesystem::path contentDir;
   std::filesystem::path inputFile;
+  std::filesystem::path recordFile;
+  int botMission = 0;  // --bot N: the player bot plays mission N (1-10)
   std::optional<std::uint64_t> seed;
   std::filesystem::path dumpFile;
   std::filesystem::path screenshotFile;

@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/frame_loop.h"
+#include "app/player_bot.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/window_system.h"
@@ -97,6 +98,13 @@ int main(int argc, char** argv) {
   options.seed = cl.seed;
   options.profileFile = cl.profileFile;
   wf::Engine engine(options);
+  if (!cl.recordFile.empty()) {
+    std::string comment = "recorded input; replay with --headless --input FILE";
+    if (cl.seed) comment += " --seed " + std::to_string(*cl.seed);
+    if (cl.fpsGiven) comment += " --fps " + std::to_string(cl.fps);
+    if (!engine.recorder().open(cl.recordFile, comment, error))
+      return fail("cannot record the input: " + error);
+  }
   // The window polls its devices first, so a script can still override them in the same frame.
   std::unique_ptr<wf::WindowSystem> window;
   if (!cl.headless) {
@@ -112,6 +120,9 @@ int main(int argc, char** argv) {
   }
   wf::ScriptedInputSystem scriptSystem(engine, script);
   if (scripted) engine.addSystem(scriptSystem);
+  // The bot plays after the devices and the script, like one more pair of hands.
+  std::optional<wf::PlayerBot> bot;
+  if (cl.botMission) engine.addSystem(bot.emplace(engine, cl.botMission));
   wf::installEngineSystems(engine);
   if (window) {
     window->attachUi(wf::UiSystem::current());
@@ -130,12 +141,17 @@ int main(int argc, char** argv) {
 
   auto finish = [&]() -> int {
     engine.world().broadcastQuit();
+    if (bot && !bot->finished()) std::printf("%s\n", bot->reportLine().c_str());
     if (window && !cl.screenshotFile.empty() &&
         !window->writeScreenshot(cl.screenshotFile.string(), error)) {
       return fail(error);
     }
     // Output that could not be written (a full disk) fails the run, reported once each.
     bool outputLost = !engine.finishProfile();
+    if (!engine.recorder().close(engine.world().clock().frameCount)) {
+      std::cerr << "wildfront: " << engine.recorder().error() << '\n';
+      outputLost = true;
+    }
     if (!cl.dumpFile.empty() && !wf::writeDump(engine, cl.dumpFile, error)) {
       std::cerr << "wildfront: " << error << '\n';
       outputLost = true;

@@ -418,6 +418,11 @@ void FPSPlayer::ApplyDamage(float damage, SceneObject* attacker, bool isMeleeAtt
     }
   }
   timeLastDamaged = t;
+  // Where the hurt came from, for the damage-direction indicator; damage with no attacker (a
+  // fall, a fire) shows no direction.
+  lastDamageFrom = attacker ? attacker->transform().position() : Vec3{};
+  lastDamageHasSource = attacker != nullptr;
+  ++damageEvents;
   if (!invulnerable) {
     hitPoints -= damage;
     // The bar only falls with damage; healing leaves it (see HealPlayer).

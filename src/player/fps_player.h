@@ -112,6 +112,9 @@ class FPSPlayer : public Component {
   WF_FIELD(float, healthRegenDelay, atLeast(0)) = 7;
   WF_FIELD(float, healthRegenRate, atLeast(0)) = 25;
   WF_STATE(float, timeLastDamaged) = 0;
+  WF_STATE(Vec3, lastDamageFrom);
+  WF_STATE(bool, lastDamageHasSource) = false;
+  WF_STATE(int, damageEvents) = 0;
   WF_FIELD(bool, usePlayerHunger) = false;
   WF_FIELD(bool, usePlayerThirst) = false;
   WF_FIELD(float, maxHungerPoints, atLeast(0)) = 100;

@@ -4,6 +4,7 @@
 #include "player/aiming.h"
 #include "player/body.h"
 #include "player/camera_control.h"
+#include "player/damage_indicator.h"
 #include "player/dragging.h"
 #include "player/environment.h"
 #include "player/footsteps.h"
@@ -23,8 +24,8 @@ void registerPlayerComponents() {
       .addAll<Ironsights, CameraControl, MainMenu, DragRigidbody, WeaponPivot, GunSway, Footsteps,
               PlayerCharacter, ThirdPersonWeapons, WaterZone, MovingPlatform, MovingElevator, InputControl,
               SmoothMouseLook, FPSRigidBodyWalker, WorldRecenter, FPSPlayer, HealthText, HungerText,
-              ThirstText, AmmoText, HelpText, PauseBanner, PainFade, LevelLoadFade, PlayerSpawn,
-              PlayerTestbed, TestbedUsable, TestbedTarget>();
+              ThirstText, AmmoText, HelpText, DamageIndicator, PauseBanner, PainFade, LevelLoadFade,
+              PlayerSpawn, PlayerTestbed, TestbedUsable, TestbedTarget>();
 }
 
 }  // namespace wf

@@ -25,6 +25,7 @@ struct Trial {
   fs::path data = dir / "data";
   std::vector<std::string> args;
   std::string shellPrefix;  // run before the game in the same shell (limits)
+  bool window = false;      // a window run instead of a headless one
 
   Trial() { fs::copy(fs::path(WF_SOURCE_DIR) / "content", content, fs::copy_options::recursive); }
   void writeContent(const std::string& relative, const std::string& text) const {
@@ -49,7 +50,8 @@ struct Outcome {
 };
 
 Outcome run(const Trial& s) {
-  std::string cmd = s.shellPrefix + shellQuote(WF_GAME_EXE) + " --headless --content " +
+  std::string cmd = s.shellPrefix + shellQuote(WF_GAME_EXE) +
+                    (s.window ? " --content " : " --headless --content ") +
                     shellQuote(s.content.string()) + " --data-dir " + shellQuote(s.data.string());
   for (const auto& a : s.args)
     cmd += " " + shellQuote(a);
@@ -117,6 +119,13 @@ void validate(Trial& s) {
 INSTANTIATE_TEST_SUITE_P(
     Reliability, BadInputs,
     ::testing::Values(
+        // ---- the machine the game runs on
+        BadInput{"WindowWithoutADisplay",
+                 [](Trial& s) {
+                   s.window = true;
+                   s.shellPrefix = "unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER; ";
+                 },
+                 2, "no display to open the window on"},
         // ---- limits on nesting and size
         BadInput{"DeepInvokeArgument",
                  [](Trial& s) {
@@ -214,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                    validate(s);
                  },
                  1,
-                 "templates/huge.json: Huge: CharacterDamage.hitPoints: value 1e+39 is outside the range "
+                 "templates/huge.json: Huge: CharacterDamage.hitPoints: value 1e+39 is outside the "
+                 "range "
                  "of a float"},
         // ---- the controls list of the scene list
         BadInput{"ControlsNumber",

@@ -52,6 +52,23 @@ class Input {
   // Clears every source (focus loss, scene change of the controls).
   void releaseAll();
 
+  // ---- recording: what each name resolved to in this frame ----
+  template <class F>
+  void forEachButton(F&& f) const {
+    for (const auto& [name, b] : buttons_)
+      f(name, b.held);
+  }
+  template <class F>
+  void forEachKey(F&& f) const {
+    for (const auto& [name, k] : keys_)
+      f(name, k.held);
+  }
+  template <class F>
+  void forEachAxis(F&& f) const {
+    for (const auto& [name, a] : axes_)
+      f(name, a.value);
+  }
+
  private:
   struct ButtonState {
     std::map<std::string, bool, std::less<>> sources;

@@ -99,14 +99,13 @@ void WindowSystem::focusChanged(bool focused) {
   if (!focused) {
     // Nothing stays held while another window has the keyboard.
     desktop_.releaseAll();
-    engine_.input().releaseAll();
     cursorFreed_ = false;
     if (mouseDown_) {
       engine_.pointers().pointerLeave(PointerEvents::kMouse);
       mouseDown_ = false;
     }
   }
-  engine_.world().broadcastFocus(focused);
+  engine_.changeFocus(focused);
 }
 
 void WindowSystem::inputChanged(std::string_view name, bool down) {

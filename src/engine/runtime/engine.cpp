@@ -107,6 +107,7 @@ void Engine::runFrame(float realDelta) {
   for (EngineSystem* s : systems_)
     s->beforeFrame();
   input_.resolve();
+  recorder_.capture(world_.clock().frameCount, input_, pointers_);
   pointers_.dispatch();
   phase[0] = microsSince(mark);
   // 2. physics steps
@@ -180,6 +181,12 @@ bool Engine::finishProfile() {
     std::fprintf(stderr, "wildfront: %s; the profile is incomplete\n", profile_.error().c_str());
   }
   return !profile_.failed();
+}
+
+void Engine::changeFocus(bool focused) {
+  recorder_.noteFocus(world_.clock().frameCount, focused);
+  if (!focused) input_.releaseAll();
+  world_.broadcastFocus(focused);
 }
 
 void Engine::requestQuit(int exitCode) {

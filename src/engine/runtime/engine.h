@@ -16,6 +16,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/runtime/input_recorder.h"
 #include "engine/ui/pointer_events.h"
 
 namespace wf {
@@ -58,6 +59,12 @@ class Engine {
     return ref;
   }
 
+  // The application lost or regained focus (the window, or a script saying so): nothing stays
+  // held while it is away.
+  void changeFocus(bool focused);
+  // The run's input recording (--record); closed when the run ends.
+  InputRecorder& recorder() { return recorder_; }
+
   // The game asked to quit (the application's exit), or a scripted run failed.
   void requestQuit(int exitCode = 0);
   bool quitRequested() const { return quit_; }
@@ -72,6 +79,7 @@ class Engine {
   World world_;
   Input input_;
   PointerEvents pointers_;
+  InputRecorder recorder_;
   std::unique_ptr<ContentLibrary> content_;
   std::unique_ptr<PrefStore> prefs_;
   std::vector<EngineSystem*> systems_;

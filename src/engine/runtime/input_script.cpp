@@ -38,6 +38,13 @@ const char* kindForm(ArgKind kind) {
   return "nothing";
 }
 
+// The frame that ends a hold or axis: a recorded length, else one frame for a 0 s duration (a
+// timed one ends by time).
+std::uint64_t releaseFrame(const auto& e, std::uint64_t frame) {
+  if (e.frames) return frame + e.frames;
+  return e.duration > 0 ? 0 : frame + 1;
+}
+
 std::string eventName(std::size_t i) {
   return "input event " + std::to_string(i);
 }
@@ -69,8 +76,15 @@ namespace {
 // The keys each kind of event may carry besides "at" or "frame".
 const std::map<std::string_view, std::set<std::string_view>>& keysOfKind() {
   static const std::map<std::string_view, std::set<std::string_view>> keys = {
-      {"tap", {}}, {"hold", {"for"}}, {"axis", {"value", "for"}},
-      {"key", {}}, {"invoke", {}},    {"focus", {}},
+      {"tap", {}},
+      {"hold", {"for", "frames"}},
+      {"axis", {"value", "for", "frames", "raw"}},
+      {"key", {"frames"}},
+      {"invoke", {}},
+      {"focus", {}},
+      {"pointer", {"id", "x", "y"}},
+      {"press", {}},
+      {"release", {"over"}},
   };
   return keys;
 }
@@ -140,7 +154,8 @@ bool InputScript::parse(const Json& doc, std::string& error) {
     }
     if (actions != 1) {
       return fail(
-          "give exactly one of \"tap\", \"hold\", \"axis\", \"key\", \"invoke\", \"focus\"");
+          "give exactly one of \"tap\", \"hold\", \"axis\", \"key\", \"invoke\", \"focus\", "
+          "\"pointer\", \"press\", \"release\"");
     }
     // A misspelt key would silently change the event ("fro" for "for" turns a hold into a tap).
     const std::set<std::string_view>& extra = keysOfKind().at(action);
@@ -149,6 +164,15 @@ bool InputScript::parse(const Json& doc, std::string& error) {
       if (key == action || key == "at" || key == "frame" || key == "comment" || extra.count(key))
         continue;
       return fail("unknown key \"" + key + "\" in a \"" + action + "\" event");
+    }
+    if (j.contains("frames")) {
+      const Json& frames = j["frames"];
+      if (j.contains("for")) return fail("give \"for\" or \"frames\", not both");
+      if (!(frames.is_number_unsigned() ||
+            (frames.is_number_integer() && frames.get<std::int64_t>() > 0)) ||
+          frames.get<std::uint64_t>() == 0)
+        return fail("\"frames\" must be a whole number >= 1");
+      e.frames = frames.get<std::uint64_t>();
     }
     auto duration = [&](double& out) {
       if (!j.contains("for")) {
@@ -180,6 +204,44 @@ bool InputScript::parse(const Json& doc, std::string& error) {
       if (!(std::fabs(value) <= FLT_MAX)) return fail("\"value\" must be a finite float");
       e.value = static_cast<float>(value);
       if (!duration(e.duration)) return fail("\"for\" must be seconds >= 0");
+      if (j.contains("raw")) {
+        if (!j["raw"].is_boolean()) return fail("\"raw\" is true or false");
+        e.flag = j["raw"].get<bool>();
+      }
+    } else if (action == "pointer") {
+      static const std::map<std::string_view, int> kinds = {{"down", PointerInput::kDown},
+                                                            {"move", PointerInput::kMove},
+                                                            {"up", PointerInput::kUp},
+                                                            {"leave", PointerInput::kLeave}};
+      const Json& kind = j["pointer"];
+      auto found = kind.is_string() ? kinds.find(kind.get<std::string>()) : kinds.end();
+      if (found == kinds.end())
+        return fail("\"pointer\" is \"down\", \"move\", \"up\" or \"leave\"");
+      if (!j.contains("id") || !j["id"].is_number_integer() || j["id"].get<std::int64_t>() < 0 ||
+          j["id"].get<std::int64_t>() > INT32_MAX)
+        return fail("\"pointer\" needs an \"id\", a whole number >= 0");
+      e.kind = Kind::Pointer;
+      e.pointerKind = found->second;
+      e.pointer = static_cast<int>(j["id"].get<std::int64_t>());
+      if (found->second != PointerInput::kLeave) {
+        for (const char* axis : {"x", "y"}) {
+          if (!j.contains(axis) || !j[axis].is_number() ||
+              !(std::fabs(j[axis].get<double>()) <= FLT_MAX))
+            return fail("\"pointer\" needs \"x\" and \"y\" in screen pixels");
+        }
+        e.point = {static_cast<float>(j["x"].get<double>()),
+                   static_cast<float>(j["y"].get<double>())};
+      }
+    } else if (action == "press" || action == "release") {
+      if (!j[action].is_string()) return fail("\"" + action + "\" names an object by its path");
+      e.kind = action == "press" ? Kind::Press : Kind::Release;
+      e.name = j[action].get<std::string>();
+      if (j.contains("over")) {
+        if (!j["over"].is_boolean()) return fail("\"over\" is true or false");
+        e.flag = j["over"].get<bool>();
+      } else {
+        e.flag = true;
+      }
     } else if (action == "key") {
       if (!j["key"].is_string()) return fail("\"key\" names a key");
       e.kind = Kind::Key;
@@ -317,17 +379,48 @@ bool InputScript::fire(Engine& engine, Event& e, double now) {
       if (!input.hasButton(e.name)) return fail("no control button \"" + e.name + "\"");
       input.setButtonSource(e.name, kScriptSource, true);
       // A hold of 0 s still lasts one frame.
-      active_.push_back({e.name, false, now + e.duration, e.duration > 0 ? 0 : frame + 1, {}});
+      active_.push_back({e.name, false, now + e.duration, releaseFrame(e, frame), {}});
       return true;
     case Kind::Axis:
       if (!input.hasAxis(e.name)) return fail("no control axis \"" + e.name + "\"");
-      input.setAxisSource(e.name, kScriptSource, e.value);
-      active_.push_back({e.name, true, now + e.duration, e.duration > 0 ? 0 : frame + 1, {}});
+      input.setAxisSource(e.name, kScriptSource, e.value, !e.flag);
+      active_.push_back({e.name, true, now + e.duration, releaseFrame(e, frame), {}});
       return true;
     case Kind::Key:
       input.setKeySource(e.name, kScriptSource, true);
-      active_.push_back({"key:" + e.name, false, 0, frame + 1, {}});
+      active_.push_back({"key:" + e.name, false, 0, e.frames ? frame + e.frames : frame + 1, {}});
       return true;
+    case Kind::Pointer: {
+      PointerEvents& pointers = engine.pointers();
+      switch (e.pointerKind) {
+        case PointerInput::kDown:
+          pointers.pointerDown(e.pointer, e.point);
+          break;
+        case PointerInput::kMove:
+          pointers.pointerMove(e.pointer, e.point);
+          break;
+        case PointerInput::kUp:
+          pointers.pointerUp(e.pointer, e.point);
+          break;
+        default:
+          pointers.pointerLeave(e.pointer);
+          break;
+      }
+      return true;
+    }
+    case Kind::Press:
+    case Kind::Release: {
+      SceneObject* target = world.findPath(e.name);
+      if (!target)
+        return fail("no object \"" + e.name + "\" to " +
+                    (e.kind == Kind::Press ? "press" : "release"));
+      if (e.kind == Kind::Press) {
+        engine.pointers().press(target->handle());
+      } else {
+        engine.pointers().release(target->handle(), e.flag);
+      }
+      return true;
+    }
     case Kind::Invoke: {
       SceneObject* target = world.findPath(e.object);
       if (!target) return fail("no object \"" + e.object + "\"");
@@ -335,6 +428,11 @@ bool InputScript::fire(Engine& engine, Event& e, double now) {
       if (e.component == kObjectBindingClass) {
         if (e.op != kSetActiveOp || !e.arg.is_boolean())
           return fail("a SceneObject invoke is \"op\": \"SetActive\" with true or false");
+        if (engine.recorder().isOpen()) {
+          engine.recorder().noteInvoke(
+              frame,
+              {{"object", e.object}, {"component", e.component}, {"op", e.op}, {"arg", e.arg}});
+        }
         target->setActive(e.arg.get<bool>());
         return true;
       }
@@ -350,12 +448,16 @@ bool InputScript::fire(Engine& engine, Event& e, double now) {
       };
       if (!parseValue(e.arg, arg, byPath, why)) return fail(e.component + "." + e.op + ": " + why);
       if (!argIsExactly(op->arg, arg)) return fail(takesText(*op, e.component));
+      if (engine.recorder().isOpen()) {
+        Json invoke = {{"object", e.object}, {"component", e.component}, {"op", e.op}};
+        if (!e.arg.is_null()) invoke["arg"] = e.arg;
+        engine.recorder().noteInvoke(frame, invoke);
+      }
       op->call(*c, arg);
       return true;
     }
     case Kind::Focus:
-      world.broadcastFocus(e.flag);
-      if (!e.flag) input.releaseAll();
+      engine.changeFocus(e.flag);
       return true;
   }
   return true;

@@ -1,7 +1,9 @@
 // Scripted input for headless runs and tests: {"events": [...]}, each event with "at" (seconds
 // of run time at the start of a frame) or "frame" (frames count from 1), and one action:
 // "tap", "hold" + "for", "axis" + "value" + "for", "key", "invoke", "focus". A tap names an
-// object, or the text of a GUI button when no object has that name.
+// object, or the text of a GUI button when no object has that name. Recordings add "frames" (a
+// hold, axis or key lasting that many frames), "raw" (an axis value kept unclamped), "pointer"
+// (down, move, up or leave of pointer "id" at "x", "y") and "press" / "release" of an object.
 #pragma once
 
 #include <filesystem>
@@ -28,7 +30,7 @@ class InputScript {
   bool finished() const;
 
  private:
-  enum class Kind { Tap, Hold, Axis, Key, Invoke, Focus };
+  enum class Kind { Tap, Hold, Axis, Key, Invoke, Focus, Pointer, Press, Release };
   struct Event {
     std::size_t index;
     Kind kind;
@@ -37,8 +39,12 @@ class InputScript {
     std::uint64_t frame;
     std::string name;
     double duration = 0;
+    std::uint64_t frames = 0;  // a recorded length; 0 when "for" gives it
     float value = 0;
-    bool flag = false;
+    bool flag = false;  // focus; a release over its target; an unclamped axis
+    int pointer = 0;
+    int pointerKind = 0;
+    Vec2 point{};
     std::string object, component, op;
     Json arg;
   };

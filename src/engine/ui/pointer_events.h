@@ -57,13 +57,16 @@ class PointerEvents {
   void setRouter(PointerRouter* router) { router_ = router; }
   PointerRouter* router() const { return router_; }
 
- private:
   struct Event {
     enum Kind { kPress, kRelease, kPointer } kind;
     ObjectHandle target;
     bool over;
     PointerInput input;
   };
+  // What waits for this frame's dispatch, in order (an input recording reads it).
+  const std::vector<Event>& queued() const { return queue_; }
+
+ private:
   void pointer_(PointerInput::Kind kind, int pointer, Vec2 at) {
     queue_.push_back({Event::kPointer, {}, false, {kind, pointer, at}});
   }

@@ -1,0 +1,45 @@
+// The player bot plays through the controls only; what it does is input like a person's, so a
+// recording of its run replays to the same world without it.
+#include <fstream>
+#include <sstream>
+
+#include "support/game_run.h"
+
+namespace wf::test {
+namespace {
+
+using nlohmann::json;
+
+TEST(Bot, FightsInMissionOneAndItsRecordedRunReplaysWithoutIt) {
+  TempDir first, second, scratch;
+  const std::string recording = (scratch / "bot.json").string();
+  GameRun played = runGame(
+      first.path(), {"--bot", "1", "--seed", "5", "--frames", "2400", "--record", recording});
+  ASSERT_EQ(played.exitCode, 0) << played.output;
+  // It reached the mission from the menu by taps and brought enemies down with the gun.
+  EXPECT_NE(played.output.find("bot: mission 1 unfinished"), std::string::npos) << played.output;
+  EXPECT_EQ(played.dump["scenes"], json::array({"Gameplay"}));
+  int down = 0;
+  for (int k = 0; k < 3; ++k) {
+    json hp =
+        played.field("Mission1/Enemies/Enemy" + std::to_string(k), "CharacterDamage", "hitPoints");
+    down += hp.is_number() && hp.get<double>() <= 0;
+  }
+  EXPECT_GE(down, 1) << played.output;
+
+  GameRun replayed =
+      runGame(second.path(), {"--seed", "5", "--frames", "2400", "--input", recording});
+  ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
+  EXPECT_EQ(played.dump, replayed.dump) << "the recording of the bot's run went another way";
+}
+
+TEST(Bot, RefusesAMissionThatDoesNotExist) {
+  TempDir data;
+  GameRun run = runGame(data.path(), {"--bot", "11", "--frames", "1"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.output.find("--bot expects a mission number from 1 to 10"), std::string::npos)
+      << run.output;
+}
+
+}  // namespace
+}  // namespace wf::test
