@@ -270,6 +270,18 @@ Wave weaponHolster() {
   return w;
 }
 
+// The weapon brought up to the eye and lowered again: a short cloth rustle, rising or falling.
+Wave sights(bool up) {
+  Noise rng(up ? 59 : 61);
+  Wave w;
+  noiseBurst(
+      w, rng, 0, 0.14, Biquad::BandPass,
+      [up](double t) { return up ? 900 + 5000 * t : 1600 - 5000 * t; }, 1.4,
+      [](double t) { return std::sin(std::numbers::pi * t / 0.14); }, 0.5);
+  finish(w, 0.35);
+  return w;
+}
+
 // A suppressed shot: a soft thud and the action cycling, no crack.
 Wave shotSuppressed() {
   Noise rng(41);
@@ -804,6 +816,8 @@ std::vector<Sound> catalogue() {
       {"weapon_draw", "weapon raised into the hands", weaponDraw},
       {"weapon_switch", "weapons changed: lowered and raised", weaponSwitch},
       {"weapon_holster", "weapon put away", weaponHolster},
+      {"sights_up", "weapon raised to the eye", [] { return sights(true); }},
+      {"sights_down", "weapon lowered from the eye", [] { return sights(false); }},
       {"reload_shell", "one shotgun cartridge pushed in", reloadShell},
       {"reload_pump", "shotgun pump racked after the last cartridge", pumpRack},
       {"bow_draw", "bow string drawn back", bowDraw},

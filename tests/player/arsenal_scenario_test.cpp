@@ -200,6 +200,8 @@ TEST(PlayerView, AimingNarrowsTheViewAndBringsTheSightsToTheMiddle) {
   EXPECT_NEAR(num(aimed, "CameraParent/Main Camera/Weapon Camera", "Camera", "fieldOfView"), 33,
               0.5);
   EXPECT_NEAR(num(after, kCamera, "Camera", "fieldOfView"), 65, 0.5) << "back after release";
+  EXPECT_EQ(aimed.field("Player", "Ironsights", "lastSound"), "sounds/sights_up.wav");
+  EXPECT_EQ(after.field("Player", "Ironsights", "lastSound"), "sounds/sights_down.wav");
   json sights = aimed.field("Player", "Ironsights", "newPos");
   EXPECT_NEAR(sights[0].get<double>(), -0.13, 0.01) << "the sight line on the view's middle";
   EXPECT_NEAR(sights[1].get<double>(), 0.05, 0.01);
