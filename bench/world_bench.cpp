@@ -5,7 +5,8 @@
 // run by the engine's own frame loop with every system of a run. The peer engine's figure comes
 // from running its script (/work/shared/peers/godot-bench/bench.gd) through godot3-server in the
 // same sitting; the ratio is ours over theirs.
-//   world_bench [agents...]        (default 0 50 100 200)
+//   world_bench [--no-peer] [agents...]        (default 0 50 100 200; --no-peer: ours alone,
+//   for profiling)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -170,8 +171,13 @@ double runPeer(int agents) {
 
 int main(int argc, char** argv) {
   std::vector<int> counts;
-  for (int i = 1; i < argc; ++i)
-    counts.push_back(std::atoi(argv[i]));
+  bool peer = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--no-peer") == 0)
+      peer = false;
+    else
+      counts.push_back(std::atoi(argv[i]));
+  }
   if (counts.empty()) counts = {0, 50, 100, 200};
   wf::log::setEcho(false, true);
   wf::registerAll();
@@ -182,12 +188,14 @@ int main(int argc, char** argv) {
   std::printf("%8s %14s %14s %8s\n", "agents", "wildfront_ms", "peer_ms", "ratio");
   for (int n : counts) {
     const double ours = wf::runOurs(n, scratch);
-    const double peer = wf::runPeer(n);
+    const double theirs = peer ? wf::runPeer(n) : -1;
     if (ours < 0) return 1;
-    if (peer < 0) {
+    if (!peer) {
+      std::printf("%8d %14.3f %14s %8s\n", n, ours / 1000, "-", "-");
+    } else if (theirs < 0) {
       std::printf("%8d %14.3f %14s %8s\n", n, ours / 1000, "(no godot3-server)", "-");
     } else {
-      std::printf("%8d %14.3f %14.3f %8.3f\n", n, ours / 1000, peer / 1000, ours / peer);
+      std::printf("%8d %14.3f %14.3f %8.3f\n", n, ours / 1000, theirs / 1000, ours / theirs);
     }
     std::fflush(stdout);
   }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/render/render_quality.h"
+
 namespace wf {
 namespace fs = std::filesystem;
 
@@ -12,7 +14,7 @@ const char* usageText() {
   return "usage: wildfront [--headless] [--fps N] [--frames N] [--data-dir DIR] [--content DIR]\n"
          "                 [--input FILE] [--record FILE] [--seed N] [--dump FILE]\n"
          "                 [--screenshot FILE] [--profile FILE] [--validate] [--log FILE]\n"
-         "                 [--window WxH] [--bot MISSION]\n";
+         "                 [--window WxH] [--bot MISSION] [--shadows off|low|high]\n";
 }
 
 namespace {
@@ -137,6 +139,14 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       }
       out.windowWidth = static_cast<int>(w);
       out.windowHeight = static_cast<int>(h);
+    } else if (a == "--shadows") {
+      if (!value(v)) return false;
+      ShadowQuality ignored;
+      if (!parseShadowQuality(v, ignored)) {
+        error = "--shadows expects off, low or high, got \"" + v + "\"";
+        return false;
+      }
+      out.shadows = v;
     } else {
       error = "unknown argument \"" + a + "\"";
       return false;

@@ -25,6 +25,7 @@ struct CommandLine {
   std::filesystem::path profileFile;
   std::filesystem::path logFile;
   int windowWidth = 1280, windowHeight = 720;  // --window WxH
+  std::string shadows;  // --shadows off|low|high; empty: the content's or the renderer's own
   bool validate = false;
   bool help = false;
 };

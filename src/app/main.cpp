@@ -8,6 +8,7 @@
 #include "app/player_bot.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/window_system.h"
 #include "engine/runtime/dump.h"
 #include "engine/runtime/engine.h"
@@ -23,9 +24,30 @@ int fail(const std::string& message, int code = 2) {
   return code;
 }
 
+// The shadow quality a content's scene list asks for ("shadows": "off" | "low" | "high"), empty
+// when it names none; false with `error` for anything else.
+bool contentShadows(const wf::ContentLibrary& content, std::string& out, std::string& error) {
+  const auto& manifest = content.settings();
+  if (!manifest.contains("shadows")) return true;
+  const auto& value = manifest["shadows"];
+  wf::ShadowQuality ignored;
+  if (!value.is_string() || !wf::parseShadowQuality(value.get<std::string>(), ignored)) {
+    error = "content: \"shadows\" expects \"off\", \"low\" or \"high\", got " + value.dump();
+    return false;
+  }
+  out = value.get<std::string>();
+  return true;
+}
+
 int validateOnly(const wf::CommandLine& cl) {
   wf::World world;
   wf::ContentLibrary content(cl.contentDir);
+  std::string shadowsError, shadows;
+  if (!contentShadows(content, shadows, shadowsError)) {
+    std::cerr << shadowsError << '\n';
+    std::cerr << "wildfront: 1 content error(s) in " << cl.contentDir.string() << '\n';
+    return 1;
+  }
   if (!content.validate(world)) {
     for (const auto& e : content.errors())
       std::cerr << e.text() << '\n';
@@ -138,6 +160,11 @@ int main(int argc, char** argv) {
         });
   }
   if (!engine.start(error)) return fail(error, 1);
+  // The sun's shadows: the command line's choice over the content's ("shadows" in its list of
+  // scenes), over the renderer's own.
+  std::string shadows = cl.shadows;
+  if (shadows.empty() && !contentShadows(engine.content(), shadows, error)) return fail(error, 1);
+  if (!shadows.empty()) wf::parseShadowQuality(shadows, wf::RenderQuality::current().shadows);
 
   auto finish = [&]() -> int {
     engine.world().broadcastQuit();

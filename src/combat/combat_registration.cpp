@@ -3,7 +3,12 @@
 #include "combat/damage.h"
 #include "combat/effects.h"
 #include "combat/enemies.h"
+#include "combat/monster_triggers.h"
+#include "combat/npc_attack.h"
 #include "combat/npc_registry.h"
+#include "combat/spawn_points.h"
+#include "combat/waves.h"
+#include "combat/waypoint_group.h"
 #include "combat/weapons.h"
 #include "engine/core/reflection.h"
 
@@ -12,7 +17,8 @@ namespace wf {
 void registerCombatComponents() {
   ClassRegistry::global()
       .addAll<WeaponBehavior, PlayerWeapons, WeaponEffects, NPCRegistry, AI, CharacterDamage,
-              LocationDamage, RemoveBody, LeanColliderDamage>();
+              LocationDamage, RemoveBody, LeanColliderDamage, NPCAttack, WaypointGroup, NPCSpawner,
+              WeaponSpawn, WaveManager, WaveText, WarmupText, MonsterTrigger, MonsterItemTrap>();
 }
 
 }  // namespace wf

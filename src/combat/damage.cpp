@@ -1,7 +1,9 @@
 #include "combat/damage.h"
 
 #include "combat/enemies.h"
+#include "combat/npc_attack.h"
 #include "combat/npc_registry.h"
+#include "combat/spawn_points.h"
 #include "combat/weapons.h"
 #include "engine/animation/humanoid_ragdoll.h"
 #include "engine/audio/audio_components.h"
@@ -67,13 +69,17 @@ void CharacterDamage::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos
       brain->playerIsBehind) {
     damage *= 32;
   }
+  retaliate(attacker, isPlayer, isExplosion);
   hitPoints = hitPoints - damage <= 0 ? 0 : hitPoints - damage;
   attackerPos2 = attackerPos;
   attackDir2 = attackDir;
   explosionCheck = isExplosion;
   attackedTime = world().clock().time;
   AI* ai = AIComponent.get();
-  if (ai) ai->hitPoints = hitPoints;
+  if (ai) {
+    ai->hitPoints = hitPoints;
+    ai->attackedTime = attackedTime;
+  }
   if (hitPoints > 0) return;
 
   onDie.raise();
@@ -87,10 +93,32 @@ void CharacterDamage::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos
     RagDollDie(hitBody, bodyForce);
 }
 
+void CharacterDamage::retaliate(SceneObject* attacker, bool isPlayer, bool isExplosion) {
+  // A character that has lost over a third of its health turns on whoever hurts it.
+  AI* ai = AIComponent.get();
+  if (!ai || ai->damaged || ai->huntPlayer || !attacker || isExplosion) return;
+  if (!(initialHitPoints > 0) || hitPoints / initialHitPoints >= 0.65f) return;
+  if (isPlayer) {
+    if (!ai->ignoreFriendlyFire) {
+      ai->targetPlayer();
+      ai->playerAttacked = true;
+    }
+    ai->damaged = true;
+    return;
+  }
+  AI* other = attacker->getComponent<AI>();
+  if (!other || other->factionNum == ai->factionNum) return;
+  ai->target = attacker->handle();
+  ai->TargetAIComponent = Handle<AI>(*other);
+  ai->targetEyeHeight = other->eyeHeight;
+  ai->damaged = true;
+}
+
 void CharacterDamage::leaveRegistry() {
   AI* ai = AIComponent.get();
   if (!ai) return;
   if (NPCRegistry* reg = ai->NPCRegistryComponent.get()) reg->UnregisterNPC(*ai);
+  if (NPCSpawner* spawner = ai->NPCSpawnerComponent.get()) spawner->UnregisterSpawnedNPC(*ai);
 }
 
 void CharacterDamage::stopBehaviour() {
@@ -99,6 +127,7 @@ void CharacterDamage::stopBehaviour() {
     ai->stopAllRoutines();
     ai->setEnabled(false);
   }
+  if (NPCAttack* weapon = getComponent<NPCAttack>()) weapon->setEnabled(false);
   if (NavMeshAgent* agent = getComponent<NavMeshAgent>()) agent->setEnabled(false);
   if (SceneObject* gun = gunObj.get()) gun->setActive(false);
 }

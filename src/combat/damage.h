@@ -64,6 +64,7 @@ class CharacterDamage : public Component {
   Routine ApplyForce(Handle<Rigidbody> body, float force);
 
  private:
+  void retaliate(SceneObject* attacker, bool isPlayer, bool isExplosion);
   void leaveRegistry();
   void stopBehaviour();
   void startBodyRemoval(SceneObject& body);

@@ -74,7 +74,10 @@ void ObjectiveMarker::onLateUpdate() {
   Text* label = distanceText.get();
   auto* rect = getComponent<UiRect>();
   const Vec3 eye = camera ? camera->transform().position() : Vec3{};
-  std::optional<Vec3> goal = camera ? currentObjective(world(), eye) : std::nullopt;
+  // Dialogs, the pause screen and the end screens slow or stop the world: the mark steps aside
+  // for them.
+  const bool playing = time().timeScale >= 0.5f;
+  std::optional<Vec3> goal = camera && playing ? currentObjective(world(), eye) : std::nullopt;
   hasTarget = goal.has_value();
   if (mark) mark->color.a = hasTarget ? 0.9f : 0.0f;
   if (!hasTarget || !rect || !ui) {

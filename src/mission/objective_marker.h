@@ -2,7 +2,7 @@
 // Points at the current objective group, the group of the nearest enemy still standing among
 // those the mission has switched on, or failing that the nearest thing to pick up, and shows its
 // distance. On screen it sits over the group; off screen or behind, it waits at the screen's edge
-// on the side to turn to.
+// on the side to turn to. It steps aside while a dialog or a screen holds the game.
 #pragma once
 
 #include <optional>

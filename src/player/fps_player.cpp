@@ -715,7 +715,7 @@ void FPSPlayer::stepUse() {
     }
   } else {
     SceneObject* target = hit->object.get();
-    AI* ai = target ? target->getComponent<AI>() : nullptr;
+    AI* ai = target ? target->getComponentInParent<AI>() : nullptr;  // a body part names its NPC
     canBackstab = false;
     if (w && w->meleeSwingDelay > 0 && target && target->layer() == 13 && ai &&
         ai->playerIsBehind && ai->hitPoints > 0) {

@@ -194,6 +194,58 @@ TEST(Crowd, CapacityCountsEnabledAgents) {
   EXPECT_TRUE(crowd.setEnabled(a, true));
 }
 
+// Agents past the first capacity are taken in: the crowd is made again larger and the agents
+// already walking carry on along their paths without a stop.
+TEST(Crowd, AFullCrowdGrowsAndEveryAgentReachesItsGoal) {
+  CrowdSettings settings;
+  settings.initialCapacity = 2;
+  Crowd crowd(wallMesh(), settings);
+  struct Walk {
+    Vec3 from, to;
+    AgentId id;
+  };
+  std::vector<Walk> walks = {{{-5, 0, 0}, {5, 0, 0}, {}},
+                             {{-10, 0, -12}, {10, 0, -12}, {}},
+                             {{5, 0, 5}, {-5, 0, 5}, {}},
+                             {{10, 0, 12}, {-10, 0, 12}, {}},
+                             {{-10, 0, 12}, {-10, 0, -12}, {}}};
+  auto start = [&](Walk& w) {
+    w.id = crowd.addAgent(w.from);
+    ASSERT_TRUE(w.id);
+    ASSERT_TRUE(crowd.setDestination(w.id, w.to));
+  };
+  start(walks[0]);
+  start(walks[1]);
+  EXPECT_EQ(crowd.capacity(), 2);
+  for (int i = 0; i < 60; ++i)
+    crowd.update(kDt);
+  const Vec3 velocity = crowd.velocity(walks[0].id);
+  const Vec3 position = crowd.position(walks[0].id);
+  const float remaining = crowd.remainingDistance(walks[0].id);
+  ASSERT_GT(velocity.length(), 1.0f);
+
+  for (std::size_t k = 2; k < walks.size(); ++k)
+    start(walks[k]);
+  EXPECT_EQ(crowd.capacity(), 8) << "doubled twice";
+  EXPECT_EQ(crowd.agentCount(), 5);
+  EXPECT_EQ(crowd.velocity(walks[0].id), velocity) << "motion carried across";
+  EXPECT_EQ(crowd.position(walks[0].id), position);
+  EXPECT_TRUE(crowd.hasPath(walks[0].id));
+  EXPECT_FALSE(crowd.pathPending(walks[0].id)) << "the path carried across, not planned again";
+  EXPECT_NEAR(crowd.remainingDistance(walks[0].id), remaining, 0.01f);
+
+  bool clear = true;
+  for (int i = 0; i < 60 * 14; ++i) {
+    crowd.update(kDt);
+    for (const Walk& w : walks)
+      clear &= !insideWall(crowd.position(w.id));
+  }
+  EXPECT_TRUE(clear) << "no agent crossed the wall";
+  for (const Walk& w : walks)
+    EXPECT_LT(horizontalDistance(crowd.position(w.id), w.to), 0.3f)
+        << "from " << w.from.x << ", " << w.from.z;
+}
+
 TEST_F(CrowdOnWallLevel, DisabledAgentStaysAndResumesItsDestination) {
   AgentId id = add({-10, 0, -12});
   ASSERT_TRUE(crowd_.setDestination(id, {10, 0, -12}));

@@ -133,6 +133,33 @@ TEST_F(NavScene, RebuildPlacesExistingAgentsAndRecentringMovesThemWithTheMesh) {
   EXPECT_LT(distance(a.transform().position(), {-706, 0, 5}), 0.3f);
 }
 
+// Enemies spawned after the level's mesh was made join the crowd however many there are: the
+// first room is for the agents present at the build, and the crowd grows past it.
+TEST_F(NavScene, AgentsSpawnedPastTheCrowdsFirstRoomWalkToTheirTargets) {
+  box("Ground", {0, -0.5f, 0}, {60, 1, 60});
+  NavMeshAgent& first = agent({-20, 0, -20});
+  start();
+  nav->rebuildNavMesh();
+  ASSERT_TRUE(Navigation::hasMesh()) << nav->lastBuildError();
+  const int room = nav->crowd().capacity();
+  ASSERT_TRUE(first.setDestination({-20, 0, 20}));
+  frames(10);
+  std::vector<NavMeshAgent*> spawned;
+  for (int k = 0; k < room + 8; ++k)  // a 12 x n block of standing agents, 2 m apart
+    spawned.push_back(&agent({-11.0f + 2.0f * (k % 12), 0, -24.0f + 2.0f * (k / 12)}));
+  NavMeshAgent& last = *spawned.back();
+  const Vec3 goal = last.transform().position() + Vec3{0, 0, 25};
+  ASSERT_TRUE(last.setDestination(goal)) << "the agent past the first room is in the crowd";
+  frames(30 * 14);
+  EXPECT_GT(nav->crowd().capacity(), room);
+  EXPECT_EQ(nav->crowd().agentCount(), room + 9);
+  EXPECT_LT(distance(last.transform().position(), goal), 0.5f);
+  EXPECT_LT(distance(first.transform().position(), {-20, 0, 20}), 0.5f)
+      << "the agent walking when the crowd grew walked on";
+  for (NavMeshAgent* a : spawned)
+    EXPECT_TRUE(a->isOnNavMesh());
+}
+
 TEST_F(NavScene, TheMeshIsCachedPerLevel) {
   test::TempDir cache;
   yard();

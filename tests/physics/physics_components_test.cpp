@@ -97,6 +97,43 @@ TEST_F(PhysicsScene, BodyFallsOntoBoxRestsAndGetsContactPoints) {
   EXPECT_FALSE(rec.lastContact.rigidbody);
 }
 
+// A touch that goes on is reported only while something on either side listens: a listener
+// added to the resting pair hears it from the next step, one switched off stops hearing it, and
+// the touch still ends with an exit for whoever listens then.
+TEST_F(PhysicsScene, StaysReachTheListenersOfTheMomentAndTheTouchStillEnds) {
+  SceneObject& floor = ground();
+  SceneObject& crate = box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+  body(crate);
+  auto stays = [&] {
+    int n = 0;
+    for (const PhysicsEvent& e : physics->server().events().events)
+      n += e.kind == PhysicsEventKind::ContactStay;
+    return n;
+  };
+  frames(30);
+  EXPECT_EQ(stays(), 0) << "nobody listens: nothing is sent";
+
+  auto& onFloor = floor.addComponent<Recorder>();
+  frames(2);
+  EXPECT_GE(onFloor.contactStay, 1) << "the static side hears it";
+  EXPECT_GE(stays(), 1);
+
+  onFloor.setEnabled(false);
+  frames(2);
+  const int heard = onFloor.contactStay;
+  frames(3);
+  EXPECT_EQ(onFloor.contactStay, heard);
+  EXPECT_EQ(stays(), 0);
+
+  auto& onCrate = crate.addComponent<Recorder>();
+  frames(2);  // a frame of 1/60 s may hold no 1/50 s step
+  EXPECT_GE(onCrate.contactStay, 1);
+  crate.transform().setPosition({0, 6, 0});
+  frames(2);
+  EXPECT_EQ(onCrate.contactExit, 1) << "the touch begun before anyone listened ends";
+  EXPECT_EQ(onCrate.contactEnter, 0);
+}
+
 // A collider keeps the body it hangs from, and finds its new one when the hierarchy or the set
 // of bodies changes: moved under a body, the body switched off and on, a body of its own added.
 TEST_F(PhysicsScene, ColliderFindsItsBodyWhenTheHierarchyOrTheBodiesChange) {

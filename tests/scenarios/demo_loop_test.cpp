@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"Frames", {"--frames", "ten"}, nullptr, 2, "--frames expects a whole number"},
         BadRun{"Fps", {"--fps", "0"}, nullptr, 2, "--fps expects"},
         BadRun{"Unknown", {"--bogus"}, nullptr, 2, "unknown argument \"--bogus\""},
+        BadRun{
+            "Shadows", {"--shadows", "medium"}, nullptr, 2, "--shadows expects off, low or high"},
         BadRun{"MissingObject",
                {"--frames", "10"},
                {{"events", {{{"frame", 2}, {"tap", "NoSuchButton"}}}}},

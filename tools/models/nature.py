@@ -111,6 +111,65 @@ def bush():
     m.build()
 
 
+# Far versions: what a tree or bush keeps beyond a few dozen metres, where its card clumps are a
+# few pixels across: the same materials and outline in a quarter of the triangles. The renderer
+# swaps a model for its "<name>_far" beside it by distance.
+
+def tree_jungle_far():
+    m = A.Mesh("tree_jungle_far")
+    r = A.rng(140)
+    b = bark("#4e3a2a", 41)
+    lv = leaves("leaves_jungle", "#2f6a24", 42)
+    top = trunk(m, b, (0, 0, 0), 7.0, 0.35, 0.18, bend=(0.6, 0.2), seg=4, segments=1)
+    for k in range(3):
+        ang = k * 120 + r.random() * 20
+        ln = 2.2
+        tip = (top[0] + ln * math.cos(math.radians(ang)), top[1] + ln * math.sin(math.radians(ang)),
+               top[2] + 0.2)
+        crossed_cards(m, lv, 3.2, tip, r, cards=2)
+    crossed_cards(m, lv, 3.6, (top[0], top[1], top[2] + 0.6), r, cards=2)
+    m.build()
+
+
+def tree_broadleaf_far():
+    m = A.Mesh("tree_broadleaf_far")
+    r = A.rng(143)
+    b = bark("#5b4030", 44)
+    lv = leaves("leaves_broad", "#4a7a2a", 45, count=160)
+    top = trunk(m, b, (0, 0, 0), 3.5, 0.25, 0.16, seg=4, segments=1)
+    for k in range(4):
+        ang = k * math.pi / 2 + r.random() * 0.5
+        rad = 1.0
+        crossed_cards(m, lv, 3.2, (rad * math.cos(ang), rad * math.sin(ang), top[2] + 0.5 + k * 0.4),
+                      r, cards=2)
+    m.build()
+
+
+def palm_far():
+    m = A.Mesh("palm_far")
+    r = A.rng(146)
+    b = A.textured("palm_bark", A.tex_tiles("#7a6446", rows=10, seed=47), roughness=1)
+    frond = A.material("palm_frond", texture=A.image("palm_frond", A.tex_palm_frond()),
+                       cutout=True, double_sided=True)
+    top = trunk(m, b, (0, 0, 0), 6.5, 0.22, 0.14, bend=(1.2, 0.3), seg=4, segments=2)
+    for k in range(5):
+        yaw = k * 72 + r.random() * 15
+        droop = 105 + r.random() * 15
+        m.quad(1.3, 3.4, top, rot=(droop, 0, yaw - 90), mat=frond)
+    m.build()
+
+
+def bush_far():
+    m = A.Mesh("bush_far")
+    r = A.rng(148)
+    lv = leaves("leaves_bush", "#3c6a2c", 49, count=180, leaf=0.06)
+    for k in range(2):
+        ang = k * math.pi + r.random()
+        crossed_cards(m, lv, 1.5, (0.25 * math.cos(ang), 0.25 * math.sin(ang), 0.6 + k * 0.2), r,
+                      cards=2, tilt=30)
+    m.build()
+
+
 def grass_tuft():
     m = A.Mesh("grass_tuft")
     blades = A.material("grass_blades", texture=A.image("grass_blades", A.tex_grass_blades()),
@@ -210,7 +269,7 @@ def ground_grass():
 
 MODELS = [ground_grass, tree_jungle, tree_broadleaf, palm, bush, grass_tuft, rock_small, rock_large,
           cliff,
-          apple_tree, apple]
+          apple_tree, apple, tree_jungle_far, tree_broadleaf_far, palm_far, bush_far]
 
 for build in MODELS:
     A.save_model(OUT, build.__name__, build)

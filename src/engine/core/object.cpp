@@ -13,22 +13,55 @@ ObjectHandle::ObjectHandle(const SceneObject& object) : id_(object.id()) {}
 
 // ---- transform ---------------------------------------------------------------------------------
 
+void Transform::changed() {
+  ++version_;
+  World& world = *owner_->world_;
+  if (world.trackMoves_ && !moveNoted_) {
+    moveNoted_ = true;
+    world.moved_.push_back(owner_->id());
+  }
+}
+
 void Transform::setLocalPosition(Vec3 p) {
   localPosition_ = p;
-  ++version_;
+  changed();
 }
 void Transform::setLocalRotation(Quat q) {
   localRotation_ = q.normalized();
-  ++version_;
+  changed();
 }
 void Transform::setLocalScale(Vec3 s) {
   localScale_ = s;
-  ++version_;
+  changed();
+}
+
+// One walk up the chain for all three: composing position, rotation and scale from the root
+// down in the order position(), rotation() and lossyScale() define them, so the result is the
+// same to the bit while a bone deep in a rig costs its depth, not its depth squared.
+void Transform::worldPose(Vec3& p, Quat& r, Vec3& s) const {
+  if (!parent_) {
+    p = localPosition_;
+    r = localRotation_;
+    s = localScale_;
+    return;
+  }
+  parent_->transform_.worldPose(p, r, s);
+  p = p + r * localPosition_.scaled(s);
+  r = r * localRotation_;
+  s = s.scaled(localScale_);
 }
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
-  return parent_->transform_.transformPoint(localPosition_);
+  Vec3 p, s;
+  Quat r;
+  parent_->transform_.worldPose(p, r, s);
+  return p + r * localPosition_.scaled(s);
+}
+
+void Transform::getPositionAndRotation(Vec3& p, Quat& q) const {
+  Vec3 s;
+  worldPose(p, q, s);
 }
 
 Quat Transform::rotation() const {
@@ -42,12 +75,17 @@ Vec3 Transform::lossyScale() const {
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
-  return position() + rotation() * local.scaled(lossyScale());
+  Vec3 p, s;
+  Quat r;
+  worldPose(p, r, s);
+  return p + r * local.scaled(s);
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-  Vec3 s = lossyScale();
-  Vec3 local = rotation().inverse() * (world - position());
+  Vec3 p, s;
+  Quat r;
+  worldPose(p, r, s);
+  Vec3 local = r.inverse() * (world - p);
   return {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0};
 }
 
@@ -99,7 +137,7 @@ void Transform::setParent(SceneObject* newParent, bool keepWorldPose) {
                    ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                    ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
   }
-  ++version_;
+  changed();
   ++world.structureVersion_;
   bool staged =
       std::find(world.staged_.begin(), world.staged_.end(), owner_) != world.staged_.end();

@@ -40,6 +40,8 @@ class Transform {
   void setRotation(Quat q);
   void setEulerAngles(Vec3 degrees) { setRotation(Quat::euler(degrees)); }
   void setPositionAndRotation(Vec3 p, Quat q);
+  // Both in one walk up the parents.
+  void getPositionAndRotation(Vec3& p, Quat& q) const;
 
   Vec3 forward() const { return rotation() * Vec3::forward(); }
   Vec3 right() const { return rotation() * Vec3::right(); }
@@ -75,6 +77,8 @@ class Transform {
  private:
   friend class World;
   friend class SceneObject;
+  void changed();  // a new version, noted in the world's moved list when it keeps one
+  void worldPose(Vec3& position, Quat& rotation, Vec3& scale) const;
   SceneObject* owner_;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
@@ -82,6 +86,7 @@ class Transform {
   Quat localRotation_;
   Vec3 localScale_ = Vec3::one();
   std::uint64_t version_ = 0;
+  bool moveNoted_ = false;  // in the world's moved list
 };
 
 class SceneObject {

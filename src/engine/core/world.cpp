@@ -58,6 +58,22 @@ SceneObject* World::objectAt(SlotId id) const {
   return slot ? slot->get() : nullptr;
 }
 
+void World::takeMovedObjects(std::vector<SceneObject*>& out) {
+  out.clear();
+  for (SlotId id : moved_) {
+    SceneObject* o = objectAt(id);
+    if (!o) continue;
+    // One below another moved object moved with it: its ancestor stands for it.
+    bool covered = false;
+    for (SceneObject* p = o->transform_.parent_; p && !covered; p = p->transform_.parent_)
+      covered = p->transform_.moveNoted_;
+    if (!covered) out.push_back(o);
+  }
+  for (SlotId id : moved_)
+    if (SceneObject* o = objectAt(id)) o->transform_.moveNoted_ = false;
+  moved_.clear();
+}
+
 Component* World::componentAt(SlotId id) const {
   Component* const* slot = componentSlots_.get(id);
   return slot ? *slot : nullptr;

@@ -78,6 +78,13 @@ class World {
   // Rises whenever the tree changes shape: an object or component switched on or off, added,
   // re-parented or destroyed. Lets a system keep work done on the tree until it changes.
   std::uint64_t structureVersion() const { return structureVersion_; }
+  // Once asked for, every object whose transform changes (its own, not its parent's) is noted,
+  // once until handed over, so a system that mirrors poses looks at what moved instead of
+  // polling everything.
+  void trackMovedObjects() { trackMoves_ = true; }
+  // The live objects moved since the last call, leaving out those below another one of them
+  // (what lies below a moved object moved with it); the list starts again empty.
+  void takeMovedObjects(std::vector<SceneObject*>& out);
   // Every object, parents before children, in sibling order.
   std::vector<SceneObject*> allObjects() const;
   std::size_t objectCount() const { return liveObjects_; }
@@ -190,6 +197,8 @@ class World {
   };
   std::vector<LiveRegistry> registries_;  // by ClassInfo::registry
   std::uint64_t structureVersion_ = 0;
+  bool trackMoves_ = false;
+  std::vector<SlotId> moved_;
 
   std::string activeScene_;
   int activeSceneIndex_ = -1;

@@ -30,8 +30,9 @@ struct AgentParams {
 };
 
 struct CrowdSettings {
-  int maxAgents = 128;             // agents that can be enabled at once
-  float maxAgentRadius = 1.0f;     // no agent may be wider than this
+  int maxAgents = 4096;         // agents that can be enabled at once
+  int initialCapacity = 128;    // room made at first; doubled, agents walking on, when it runs out
+  float maxAgentRadius = 1.0f;  // no agent may be wider than this
   Vec3 searchExtents = {2, 4, 2};  // how far destinations and warps look for the mesh
 };
 
@@ -46,11 +47,14 @@ class Crowd {
   bool hasMesh() const;
   const CrowdSettings& settings() const;
 
-  // Empty id when the crowd is full. An agent placed away from the mesh exists but is off-mesh.
+  // Empty id when maxAgents are enabled. An agent placed away from the mesh exists but is
+  // off-mesh.
   AgentId addAgent(Vec3 position, const AgentParams& params = {});
   void removeAgent(AgentId id);
   bool isValid(AgentId id) const;
   int agentCount() const;
+  // Agents the crowd has room for before it must grow again.
+  int capacity() const;
 
   // Moves every enabled agent by dt seconds.
   void update(float dt);

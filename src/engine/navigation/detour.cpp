@@ -344,10 +344,64 @@ struct Crowd::Impl {
   std::unique_ptr<dtCrowd, CrowdFree> crowd;
   SlotMap<Slot, AgentTag> slots;
   int enabledCount = 0;
-  Vec3 ownShift;  // used only without a mesh
+  int capacity = 0;  // of the Detour crowd
+  Vec3 ownShift;     // used only without a mesh
   mutable std::vector<float> corners = std::vector<float>(kMaxCorners * 3);
 
   Vec3 shift() const { return mesh ? mesh->impl_->shift : ownShift; }
+
+  std::unique_ptr<dtCrowd, CrowdFree> makeDetourCrowd(int agents) const {
+    std::unique_ptr<dtCrowd, CrowdFree> made(dtAllocCrowd());
+    if (!made || !made->init(agents, settings.maxAgentRadius, mesh->impl_->mesh.get()))
+      return nullptr;
+    for (int i = 0; i < 4; ++i) {
+      dtObstacleAvoidanceParams p = *made->getObstacleAvoidanceParams(0);
+      p.velBias = 0.5f;
+      p.adaptiveDivs = kAvoidancePresets[i].divs;
+      p.adaptiveRings = kAvoidancePresets[i].rings;
+      p.adaptiveDepth = kAvoidancePresets[i].depth;
+      made->setObstacleAvoidanceParams(i, &p);
+    }
+    return made;
+  }
+
+  // Detour's crowd is sized once, so a full one is made again twice as large and every agent
+  // carried across as it is: position, motion, and the path it walks (or its pending request).
+  bool grow() {
+    const int next = std::min(settings.maxAgents, capacity * 2);
+    if (next <= capacity) return false;
+    auto bigger = makeDetourCrowd(next);
+    if (!bigger) return false;
+    for (Slot& s : slots) {
+      if (s.crowdIndex < 0) continue;
+      const dtCrowdAgent& from = *crowd->getAgent(s.crowdIndex);
+      const int index = bigger->addAgent(from.npos, &from.params);
+      dtCrowdAgent& to = *bigger->getEditableAgent(index);
+      dtVcopy(to.npos, from.npos);
+      dtVcopy(to.vel, from.vel);
+      dtVcopy(to.dvel, from.dvel);
+      dtVcopy(to.nvel, from.nvel);
+      to.desiredSpeed = from.desiredSpeed;
+      to.state = from.state;
+      to.topologyOptTime = from.topologyOptTime;
+      to.targetReplanTime = from.targetReplanTime;
+      s.crowdIndex = index;
+      if (from.targetState == DT_CROWDAGENT_TARGET_VALID) {
+        to.corridor.setCorridor(from.corridor.getTarget(), from.corridor.getPath(),
+                                from.corridor.getPathCount());
+        to.partial = from.partial;
+        to.targetRef = from.targetRef;
+        dtVcopy(to.targetPos, from.targetPos);
+        to.targetState = DT_CROWDAGENT_TARGET_VALID;
+      } else if (from.targetState != DT_CROWDAGENT_TARGET_NONE) {
+        // A path still being planned was the old crowd's work: ask the new one.
+        bigger->requestMoveTarget(index, from.targetRef, from.targetPos);
+      }
+    }
+    crowd = std::move(bigger);
+    capacity = next;
+    return true;
+  }
 
   Slot* find(AgentId id) { return slots.get(id); }
   const Slot* find(AgentId id) const { return const_cast<Impl*>(this)->find(id); }
@@ -403,7 +457,8 @@ struct Crowd::Impl {
     Vec3 at = s.position;
     if (snap(s.position, &ref, &at)) s.position = at;
     const dtCrowdAgentParams p = detourParams(s);
-    const int index = crowd->addAgent(raw(s.position), &p);
+    int index = crowd->addAgent(raw(s.position), &p);
+    if (index < 0 && grow()) index = crowd->addAgent(raw(s.position), &p);
     if (index < 0) return false;
     s.crowdIndex = index;
     s.appliedSpeed = p.maxSpeed;
@@ -465,23 +520,12 @@ Crowd::Crowd(std::shared_ptr<NavMesh> mesh, CrowdSettings settings)
   Impl& c = *impl_;
   c.settings = settings;
   c.settings.maxAgents = std::max(1, settings.maxAgents);
+  c.settings.initialCapacity = std::clamp(settings.initialCapacity, 1, c.settings.maxAgents);
   c.settings.maxAgentRadius = std::max(0.01f, settings.maxAgentRadius);
   c.mesh = std::move(mesh);
   if (!c.mesh) return;
-  c.crowd.reset(dtAllocCrowd());
-  if (!c.crowd ||
-      !c.crowd->init(c.settings.maxAgents, c.settings.maxAgentRadius, c.mesh->impl_->mesh.get())) {
-    c.crowd.reset();  // behaves as a crowd without a mesh
-    return;
-  }
-  for (int i = 0; i < 4; ++i) {
-    dtObstacleAvoidanceParams p = *c.crowd->getObstacleAvoidanceParams(0);
-    p.velBias = 0.5f;
-    p.adaptiveDivs = kAvoidancePresets[i].divs;
-    p.adaptiveRings = kAvoidancePresets[i].rings;
-    p.adaptiveDepth = kAvoidancePresets[i].depth;
-    c.crowd->setObstacleAvoidanceParams(i, &p);
-  }
+  c.crowd = c.makeDetourCrowd(c.settings.initialCapacity);
+  if (c.crowd) c.capacity = c.settings.initialCapacity;  // else a crowd without a mesh
 }
 
 Crowd::~Crowd() = default;
@@ -523,6 +567,10 @@ bool Crowd::isValid(AgentId id) const {
 
 int Crowd::agentCount() const {
   return static_cast<int>(impl_->slots.size());
+}
+
+int Crowd::capacity() const {
+  return impl_->crowd ? impl_->capacity : impl_->settings.maxAgents;
 }
 
 void Crowd::update(float dt) {

@@ -355,8 +355,9 @@ void NavigationSystem::rebuildNavMesh() {
   CrowdSettings cs;
   for (const auto& h : agents_)
     if (NavMeshAgent* a = h.get()) cs.maxAgentRadius = std::max(cs.maxAgentRadius, a->radius);
-  // Room for every agent the scene has, however many more than the usual limit.
-  cs.maxAgents = std::max(cs.maxAgents, static_cast<int>(agents_.size()));
+  // Room at once for every agent the scene has; the crowd grows for those spawned later.
+  cs.initialCapacity = std::max(cs.initialCapacity, static_cast<int>(agents_.size()));
+  cs.maxAgents = std::max(cs.maxAgents, cs.initialCapacity);
   crowd_ = std::make_unique<Crowd>(mesh_, cs);
   ++crowdSerial_;
   std::erase_if(agents_, [](const Handle<NavMeshAgent>& h) { return !h; });

@@ -143,6 +143,7 @@ class Rigidbody : public Component {
   bool pushedCustomCom_ = false;
   Vec3 pushedCom_;
   std::uint64_t syncedVersion_ = 0;
+  bool moveSeen_ = false;            // its object or one above was moved since the last step
   Pose previousPose_, currentPose_;  // the last two steps' poses, while it interpolates
   bool hasPoses_ = false;
 };
@@ -197,6 +198,7 @@ class Collider : public Component {
   // The whole chain to the root and the set of bodies as they were at the last full check; while
   // both hold, neither its scale nor its body can have changed.
   std::uint64_t syncedWorldChain_ = 0;
+  bool moveSeen_ = false;  // its object or one above was moved since the last step
   std::uint64_t syncedBodyEpoch_ = 0;
   bool failed_ = false;  // the server refused it (logged once)
 };

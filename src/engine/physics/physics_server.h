@@ -110,6 +110,10 @@ class PhysicsServer {
   ShapeKind colliderShape(ColliderId collider) const;
   void setColliderEnabled(ColliderId collider, bool enabled);
   bool colliderEnabled(ColliderId collider) const;
+  // Off: a touch that goes on involving only colliders like this one raises no stay event
+  // (nobody listens); it still begins and ends with enter and exit events. On when made.
+  void setReportsStays(ColliderId collider, bool report);
+  bool reportsStays(ColliderId collider) const;
   void setTrigger(ColliderId collider, bool trigger);
   bool isTrigger(ColliderId collider) const;
   void setColliderLayer(ColliderId collider, int layer);

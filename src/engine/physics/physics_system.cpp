@@ -16,7 +16,9 @@ namespace {
 PhysicsSystem* g_current = nullptr;
 
 Pose worldPose(const Transform& t) {
-  return {t.position(), t.rotation()};
+  Pose p;
+  t.getPositionAndRotation(p.position, p.rotation);
+  return p;
 }
 
 // Changes whenever a transform from `o` up to (not including) `stop` changes or the chain itself
@@ -95,11 +97,19 @@ struct PhysicsSystem::Impl {
   // exits from inside a delivery); kept so that their point lists are not allocated per step.
   std::vector<std::unique_ptr<Contact>> contacts;
   std::size_t contactDepth = 0;
+  // Objects moved since the last step, and the body epoch the last step saw: a collider looks
+  // at its chain again only when something in it moved or bodies came or went.
+  std::vector<SceneObject*> moved;
+  std::vector<SceneObject*> walk;
+  std::uint64_t sweptEpoch = 0;
+  // The tree and the bodies as of the last look at who listens to stay events.
+  std::uint64_t staysStructure = ~0ull, staysEpoch = 0;
 };
 
 PhysicsSystem::PhysicsSystem(World& world)
     : impl_(std::make_unique<Impl>()), world_(&world), server_(std::make_unique<PhysicsServer>()) {
   g_current = this;
+  world.trackMovedObjects();
 }
 
 PhysicsSystem::~PhysicsSystem() {
@@ -317,13 +327,19 @@ bool PhysicsSystem::syncCollider(Collider& c) {
     if (c.isActiveAndEnabled()) colliderEnabled(c);
     return server_->isValid(c.collider_);
   }
+  c.moveSeen_ = true;  // asked for now: look at the whole chain
   return syncLiveCollider(c);
 }
 
 bool PhysicsSystem::syncLiveCollider(Collider& c) {
   // Scale and body follow the hierarchy: looked at only when something in it changed.
-  std::uint64_t chain = chainVersion(c.object());
-  bool moved = chain != c.syncedWorldChain_ || c.syncedBodyEpoch_ != impl_->bodyEpoch;
+  std::uint64_t chain = c.syncedWorldChain_;
+  bool moved = c.syncedBodyEpoch_ != impl_->bodyEpoch;
+  if (c.moveSeen_ || moved) {
+    c.moveSeen_ = false;
+    chain = chainVersion(c.object());
+    moved = moved || chain != c.syncedWorldChain_;
+  }
   bool ok = true;
   if (c.shapeChanged() || (moved && !(c.pushedScale_ == c.transform().lossyScale()))) {
     ok = rebuildShape(c);
@@ -338,8 +354,11 @@ bool PhysicsSystem::syncLiveCollider(Collider& c) {
   if (c.friction != c.pushedFriction_) c.setFriction(c.friction);
   if (c.bounce != c.pushedBounce_) c.setBounce(c.bounce);
   if (!moved) return ok;
+  // Its body changes only as bodies come and go, or as the collider moves to another branch,
+  // which changes its chain up to the body.
   Rigidbody* rb = c.body_.get();
-  if (rb != bodyFor(c) || c.syncedChain_ != chainVersion(c.object(), rb ? &rb->object() : nullptr))
+  if (c.syncedChain_ != chainVersion(c.object(), rb ? &rb->object() : nullptr) ||
+      (c.syncedBodyEpoch_ != impl_->bodyEpoch && rb != bodyFor(c)))
     attach(c);
   c.syncedWorldChain_ = chain;
   c.syncedBodyEpoch_ = impl_->bodyEpoch;
@@ -438,6 +457,16 @@ void PhysicsSystem::jointChanged(CharacterJoint& j) {
   }
 }
 
+bool PhysicsSystem::limbJointStale(const CharacterJoint& j) const {
+  if (!server_->isValid(j.joint_)) return true;
+  const Rigidbody* other = j.connectedBody.get();
+  if (!other || !(server_->connectedBody(j.joint_) == other->body_)) return true;
+  const JointLimits l = j.limits();
+  const JointLimits& p = j.pushedLimits_;
+  return l.lowTwist != p.lowTwist || l.highTwist != p.highTwist || l.swing1 != p.swing1 ||
+         l.swing2 != p.swing2;
+}
+
 void PhysicsSystem::jointRemoved(CharacterJoint& j) {
   if (server_->isValid(j.joint_)) server_->destroyJoint(j.joint_);
   j.joint_ = {};
@@ -447,11 +476,50 @@ void PhysicsSystem::jointRemoved(CharacterJoint& j) {
 
 // ---- the step ----------------------------------------------------------------------------------
 
+void PhysicsSystem::markMoved() {
+  static const void* const kBody = typeKeyOf<Rigidbody>();
+  world_->takeMovedObjects(impl_->moved);
+  // Everything below a moved object moved with it.
+  std::vector<SceneObject*>& walk = impl_->walk;
+  walk.assign(impl_->moved.begin(), impl_->moved.end());
+  while (!walk.empty()) {
+    SceneObject* o = walk.back();
+    walk.pop_back();
+    for (const auto& comp : o->components()) {
+      if (comp->classInfo().typeKey == kBody)
+        static_cast<Rigidbody*>(comp.get())->moveSeen_ = true;
+      else if (auto* c = componentCast<Collider>(comp.get()))
+        c->moveSeen_ = true;
+    }
+    const auto& children = o->transform().children();
+    walk.insert(walk.end(), children.begin(), children.end());
+  }
+}
+
+void PhysicsSystem::markListeners() {
+  // Who hears a stay changes only with the components on the objects (or their bodies).
+  if (impl_->staysStructure == world_->structureVersion() && impl_->staysEpoch == impl_->bodyEpoch)
+    return;
+  impl_->staysStructure = world_->structureVersion();
+  impl_->staysEpoch = impl_->bodyEpoch;
+  for (const Handle<Collider>& h : impl_->colliders) {
+    Collider* c = known(*world_, h);
+    if (!c || !server_->isValid(c->collider_)) continue;
+    server_->setReportsStays(c->collider_, listens(*c, PhysicsEventKind::ContactStay) ||
+                                               listens(*c, PhysicsEventKind::TriggerStay));
+  }
+}
+
 void PhysicsSystem::presync() {
+  markMoved();
+  const bool everything = impl_->sweptEpoch != impl_->bodyEpoch;
+  impl_->sweptEpoch = impl_->bodyEpoch;
   for (std::size_t i = 0; i < impl_->bodies.size(); ++i) {
     Rigidbody* rb = known(*world_, impl_->bodies[i]);
     if (!rb || !server_->isValid(rb->body_)) continue;
     rb->pushProperties();
+    if (!rb->moveSeen_ && !everything) continue;
+    rb->moveSeen_ = false;
     std::uint64_t v = chainVersion(rb->object());
     if (v != rb->syncedVersion_) {
       Pose p = worldPose(rb->transform());
@@ -468,6 +536,7 @@ void PhysicsSystem::presync() {
   for (std::size_t i = 0; i < impl_->colliders.size(); ++i) {
     Collider* c = known(*world_, impl_->colliders[i]);
     if (!c || !c->isActiveAndEnabled() || !server_->isValid(c->collider_)) continue;
+    if (everything) c->moveSeen_ = true;
     syncLiveCollider(*c);
   }
   for (std::size_t i = 0; i < impl_->joints.size(); ++i) {
@@ -477,10 +546,12 @@ void PhysicsSystem::presync() {
     BodyId want = other ? other->body_ : BodyId{};
     if (!(server_->connectedBody(j->joint_) == want)) server_->setConnectedBody(j->joint_, want);
   }
-  // Limb joints follow their bodies coming and going.
+  markListeners();
+  // Limb joints follow their bodies coming and going, and their own fields.
   for (std::size_t i = 0; i < impl_->limbJoints.size(); ++i) {
     CharacterJoint* j = known(*world_, impl_->limbJoints[i]);
-    if (j && j->isActiveAndEnabled() && !j->failed_) jointChanged(*j);
+    if (!j || !j->isActiveAndEnabled() || j->failed_) continue;
+    if (everything || limbJointStale(*j)) jointChanged(*j);
   }
 }
 

@@ -79,8 +79,12 @@ class PhysicsSystem final : public EngineSystem {
   void jointRemoved(CharacterJoint& joint);
 
  private:
+  // Whether a live limb joint's connected body or limits differ from what the server holds.
+  bool limbJointStale(const CharacterJoint& j) const;
   int interpolating_ = 0;
   struct Impl;
+  void markMoved();
+  void markListeners();
   void presync();
   void postsync();
   void dispatch(const PhysicsEventList& list);

@@ -2,6 +2,7 @@
 #include "engine/physics/rendered_pose.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
@@ -15,6 +16,7 @@
 #include "engine/render/gl_program.h"
 #include "engine/render/gpu_mesh.h"
 #include "engine/render/render_math.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/shader_library.h"
 #include "engine/render/shadow_map.h"
 #include "engine/render/terrain_drawing.h"
@@ -28,10 +30,14 @@ namespace wf {
 namespace {
 
 constexpr int kMaxPointLights = kShaderMaxPointLights;
-// How far from the camera the sun's shadows reach.
-constexpr float kShadowDistance = 45.0f;
+// Cut-out surfaces nearer than this lay down their depth before they are shaded; farther ones
+// are small on screen, where the second pass over their vertices costs more than it saves.
+constexpr float kPrePassDistance = 30.0f;
 // The faint highlight every surface takes from the sun.
 constexpr float kSpecular = 0.03f;
+// Beyond this distance from the camera a model with a far version beside it ("tree.glb" and
+// "tree_far.glb") is drawn with that one.
+constexpr float kFarModelDistance = 45.0f;
 // Metres a primitive's texture covers before it repeats.
 constexpr float kPrimitiveTextureMetres = 2.0f;
 
@@ -65,7 +71,7 @@ struct ColorVertex {
 // The uniforms of the shared lighting chunk.
 struct LitUniforms {
   GLint viewProj, ambient, sunDir, sunColor, pointCount, pointPos, pointDir, pointColor, camPos,
-      fogMode, fogColor, fogParams, shadowMap, shadowMatrix, shadowParams;
+      fogMode, fogColor, fogParams, shadowMap, shadowMatrix, cascade, shadowParams;
   void find(GLuint p) {
     viewProj = glGetUniformLocation(p, "uViewProj");
     ambient = glGetUniformLocation(p, "uAmbient");
@@ -81,6 +87,7 @@ struct LitUniforms {
     fogParams = glGetUniformLocation(p, "uFogParams");
     shadowMap = glGetUniformLocation(p, "uShadowMap");
     shadowMatrix = glGetUniformLocation(p, "uShadowMatrix");
+    cascade = glGetUniformLocation(p, "uCascade");
     shadowParams = glGetUniformLocation(p, "uShadowParams");
   }
 };
@@ -128,6 +135,14 @@ struct CameraView {
   Mat4 viewProj;
   Frustum frustum;
   float fieldOfView = 60, aspect = 1;
+  // Screen pixels (at 720 lines) a metre covers one metre away.
+  float pixelsPerMetre = 1;
+
+  // False for a surface smaller on screen than `pixels`.
+  bool bigEnough(Vec3 centre, float radius, float pixels) const {
+    float d = (centre - eye).length();
+    return d <= radius || radius * pixelsPerMetre >= pixels * d;
+  }
 };
 
 // How a surface is drawn: surfaces with equal keys share one instanced draw.
@@ -201,24 +216,34 @@ struct Renderer::Impl {
   std::vector<GLuint> instanceBuffers;
   std::size_t nextInstanceBuffer = 0;
   GLuint instanceVbo = 0;  // the current pass's
-  ShadowMap shadowMap;
+  ShadowCascades shadows;
   TextureCache textures;
   TerrainDrawing terrains;
   std::map<MeshPrimitive, GpuMesh> primitives;
   std::unordered_map<std::string, std::vector<GpuModelPart>> models;
+  // Each model's far version, or null when it has none.
+  std::unordered_map<std::string, const std::vector<GpuModelPart>*> farModels;
+  Vec3 lodEye;  // where the first full camera stands: far versions are chosen from there
   std::function<void(std::vector<RenderLine>&)> lineSource;
   RenderStats* stats = nullptr;
 
   // Scratch kept across frames so that steady-state frames do not allocate.
   std::vector<Surface> surfaces;
   std::vector<float> jointRows;  // three vec4 rows a joint, palettes back to back
-  std::vector<std::size_t> opaque, blended, casters;
+  std::vector<std::size_t> opaque, prePass, blended, casters;
+  struct ShadowReach {
+    std::size_t surface;
+    float distance, radius;  // of the sphere around the caster and its shadow, from the eye
+  };
+  std::vector<ShadowReach> shadowReach;
   std::vector<InstanceData> instances;
   std::vector<Batch> batches;
   std::vector<ColorVertex> scratch;
   std::vector<RenderLine> lines;
   FrameLights lights;
-  bool shadowReady = false;
+  bool shadowReady = false;                             // the shadow pass ran this frame
+  const ShadowCascades::Atlas* shownShadows = nullptr;  // what this frame's lit passes read
+  long long frame = 0;
 
   ~Impl() {
     for (auto& [shape, g] : primitives)
@@ -247,6 +272,7 @@ struct Renderer::Impl {
     return it->second.indexCount ? &it->second : nullptr;
   }
   const std::vector<GpuModelPart>& modelParts(const std::string& path);
+  const std::vector<GpuModelPart>* farParts(const std::string& path);
 
   // ---- the frame's passes ----
   void gatherLights();
@@ -254,7 +280,7 @@ struct Renderer::Impl {
   void addMeshRenderer(MeshRenderer& mr);
   void addSkinnedRenderer(SkinnedMeshRenderer& sr);
   CameraView viewOf(Camera& cam, float aspect) const;
-  void shadowPass(const CameraView& view);
+  void shadowPass(const CameraView& view, const ShadowSetup& setup);
   void skyPass(const CameraView& view, const RenderSettings& settings);
   void terrainPass(const CameraView& view, const RenderSettings& settings);
   void opaquePass(const CameraView& view, const RenderSettings& settings);
@@ -268,7 +294,7 @@ struct Renderer::Impl {
   void makeBatches(std::vector<std::size_t>& list, bool merge);
   // `cullFaces`: single-sided surfaces hide their backs (every pass but the sun's).
   void drawBatches(const MeshProgram& rigid, const MeshProgram& skin, bool lit, bool cullFaces,
-                   long long& triangles, int& draws, bool cutOutOnly = false);
+                   long long& triangles, int& draws);
   void drawColored(GLenum mode, const std::vector<ColorVertex>& verts);
 };
 
@@ -308,7 +334,7 @@ bool Renderer::Impl::build(std::string& error) {
   skyTex = glGetUniformLocation(skyProgram, "uTex");
   colorViewProj = glGetUniformLocation(colorProgram, "uViewProj");
   colorDisc = glGetUniformLocation(colorProgram, "uDisc");
-  if (!shadowMap.create(error)) return false;
+  if (!shadows.create(error)) return false;
 
   glGenVertexArrays(1, &emptyVao);
   glGenVertexArrays(1, &dynVao);
@@ -354,6 +380,24 @@ const std::vector<GpuModelPart>& Renderer::Impl::modelParts(const std::string& p
     log::error("renderer: " + error);  // content checks make this rare; draw nothing for it
   }
   return models.emplace(path, std::move(parts)).first->second;
+}
+
+const std::vector<GpuModelPart>* Renderer::Impl::farParts(const std::string& path) {
+  auto it = farModels.find(path);
+  if (it != farModels.end()) return it->second;
+  const std::vector<GpuModelPart>* far = nullptr;
+  auto dot = path.rfind(".glb");
+  if (dot != std::string::npos && dot + 4 == path.size()) {
+    std::string farPath = path.substr(0, dot) + "_far.glb";
+    std::error_code ec;
+    if (std::filesystem::exists(contentFile(farPath), ec)) {
+      const auto& parts = modelParts(farPath);
+      // Materials are given part by part, so the far version must have the same parts.
+      if (parts.size() == modelParts(path).size()) far = &parts;
+    }
+  }
+  farModels.emplace(path, far);
+  return far;
 }
 
 void Renderer::Impl::gatherLights() {
@@ -413,7 +457,11 @@ void Renderer::Impl::addMeshRenderer(MeshRenderer& mr) {
     surfaces.push_back(s);
   };
   if (!mr.model.path.empty()) {
-    const auto& parts = modelParts(mr.model.path);
+    const std::vector<GpuModelPart>* chosen = &modelParts(mr.model.path);
+    if ((drawn.position - lodEye).length() > kFarModelDistance) {
+      if (const auto* far = farParts(mr.model.path)) chosen = far;
+    }
+    const auto& parts = *chosen;
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const GpuModelPart& p = parts[i];
       Material m = mr.materialFor(static_cast<int>(i));
@@ -509,6 +557,7 @@ CameraView Renderer::Impl::viewOf(Camera& cam, float aspect) const {
   v.frustum = Frustum(v.viewProj);
   v.fieldOfView = cam.fieldOfView;
   v.aspect = aspect;
+  v.pixelsPerMetre = 360.0f / std::tan(std::max(cam.fieldOfView, 1.0f) * kDegToRad * 0.5f);
   return v;
 }
 
@@ -540,12 +589,10 @@ void Renderer::Impl::makeBatches(std::vector<std::size_t>& list, bool merge) {
 }
 
 void Renderer::Impl::drawBatches(const MeshProgram& rigid, const MeshProgram& skin, bool lit,
-                                 bool cullFaces, long long& triangles, int& draws,
-                                 bool cutOutOnly) {
+                                 bool cullFaces, long long& triangles, int& draws) {
   const MeshProgram* current = nullptr;
   int cull = -1;
   for (const Batch& b : batches) {
-    if (cutOutOnly && b.key.alphaCutoff <= 0) continue;
     const MeshProgram& p = b.key.palette >= 0 ? skin : rigid;
     if (current != &p) {
       current = &p;
@@ -579,20 +626,12 @@ void Renderer::Impl::drawBatches(const MeshProgram& rigid, const MeshProgram& sk
   }
 }
 
-void Renderer::Impl::shadowPass(const CameraView& view) {
-  shadowMap.fit(lights.sunDir, view.eye, view.forward, view.fieldOfView, view.aspect,
-                std::min(kShadowDistance, view.camera->farClipPlane));
-  Frustum lightFrustum(shadowMap.viewProj());
-  casters.clear();
-  for (std::size_t i = 0; i < surfaces.size(); ++i) {
-    const Surface& s = surfaces[i];
-    if (!s.castShadows || !view.camera->drawsLayer(s.layer)) continue;
-    if (!lightFrustum.sees(s.centre, s.radius)) continue;
-    casters.push_back(i);
-  }
-  makeBatches(casters, true);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowMap.framebuffer());
-  glViewport(0, 0, ShadowMap::kSize, ShadowMap::kSize);
+void Renderer::Impl::shadowPass(const CameraView& view, const ShadowSetup& setup) {
+  shadows.fit(setup.cascades, std::min(setup.distance, view.camera->farClipPlane), lights.sunDir,
+              view.eye, view.forward, view.fieldOfView, view.aspect);
+  ShadowCascades::Atlas& atlas = shadows.target(frame);
+  glBindFramebuffer(GL_FRAMEBUFFER, atlas.fbo);
+  glViewport(0, 0, ShadowCascades::kAtlasSize, ShadowCascades::kAtlasSize);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -600,16 +639,53 @@ void Renderer::Impl::shadowPass(const CameraView& view) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
-  for (const MeshProgram* p : {&shadow, &skinnedShadow}) {
-    glUseProgram(p->id);
-    glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, shadowMap.viewProj().m.data());
-    glUniform1i(p->tex, kUnitBase);
+  const float smallest = RenderQuality::current().smallestPropPixels;
+  // Each caster with the sphere around it and the shadow it throws along the sun's way (down to
+  // ground a few metres below it): only casters whose shadow can reach the view count.
+  const float sunHeight = std::max(-lights.sunDir.y, 0.2f);
+  shadowReach.clear();
+  for (std::size_t k = 0; k < surfaces.size(); ++k) {
+    const Surface& s = surfaces[k];
+    if (!s.castShadows || !view.camera->drawsLayer(s.layer)) continue;
+    if (!view.bigEnough(s.centre, s.radius, smallest)) continue;
+    float length = (2 * s.radius + 4) / sunHeight;
+    Vec3 centre = s.centre + lights.sunDir * (length * 0.5f);
+    float radius = s.radius + length * 0.5f;
+    float distance = (centre - view.eye).length();
+    if (distance - radius > atlas.distance || !view.frustum.sees(centre, radius)) continue;
+    shadowReach.push_back({k, distance, radius});
   }
-  drawBatches(shadow, skinnedShadow, false, false, stats->shadowTriangles, stats->shadowDrawCalls);
+  float cascadeNear = 0;
+  for (int i = 0; i < atlas.count; ++i) {
+    const ShadowCascade& cascade = atlas.cascades[static_cast<std::size_t>(i)];
+    Frustum lightFrustum(cascade.viewProj);
+    casters.clear();
+    for (const ShadowReach& r : shadowReach) {
+      const Surface& s = surfaces[r.surface];
+      // Only the cascade whose slice of the view its shadow falls in draws a caster; one under
+      // two of the cascade's texels throws no shadow worth drawing.
+      if (r.distance + r.radius < cascadeNear || r.distance - r.radius > cascade.farDistance)
+        continue;
+      if (s.radius < cascade.texelMetres * 2) continue;
+      if (!lightFrustum.sees(s.centre, s.radius)) continue;
+      casters.push_back(r.surface);
+    }
+    cascadeNear = cascade.farDistance;
+    makeBatches(casters, true);
+    glViewport(cascade.tileX, cascade.tileY, ShadowCascades::kTileSize, ShadowCascades::kTileSize);
+    for (const MeshProgram* p : {&shadow, &skinnedShadow}) {
+      glUseProgram(p->id);
+      glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, cascade.viewProj.m.data());
+      glUniform1i(p->tex, kUnitBase);
+    }
+    drawBatches(shadow, skinnedShadow, false, false, stats->shadowTriangles,
+                stats->shadowDrawCalls);
+  }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   shadowReady = true;
+  shownShadows = shadows.shown(frame);
 }
 
 void Renderer::Impl::setLit(const LitUniforms& u, const CameraView& view,
@@ -631,18 +707,27 @@ void Renderer::Impl::setLit(const LitUniforms& u, const CameraView& view,
   glUniform3f(u.fogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
   glUniform3f(u.fogParams, settings.fogDensity, settings.fogStartDistance, settings.fogEndDistance);
   glUniform1i(u.shadowMap, kUnitShadow);
-  Mat4 shadowMatrix = shadowMap.textureMatrix();
-  glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, shadowMatrix.m.data());
-  glUniform4f(u.shadowParams, shadowReady ? 1.0f : 0.0f, shadowMap.texelMetres(),
-              1.0f / static_cast<float>(ShadowMap::kSize), shadowMap.distance());
+  const int cascades = shownShadows ? shownShadows->count : 0;
+  std::array<float, 16 * ShadowCascades::kMaxCascades> matrices{};
+  std::array<float, 4 * ShadowCascades::kMaxCascades> cascadeRows{};
+  const float atlas = static_cast<float>(ShadowCascades::kAtlasSize);
+  for (int i = 0; i < cascades; ++i) {
+    const ShadowCascade& c = shownShadows->cascades[static_cast<std::size_t>(i)];
+    std::copy(c.textureMatrix.m.begin(), c.textureMatrix.m.end(), matrices.begin() + i * 16);
+    float row[4] = {c.farDistance, c.texelMetres, static_cast<float>(c.tileX) / atlas,
+                    static_cast<float>(c.tileY) / atlas};
+    std::copy(row, row + 4, cascadeRows.begin() + i * 4);
+  }
+  glUniformMatrix4fv(u.shadowMatrix, ShadowCascades::kMaxCascades, GL_FALSE, matrices.data());
+  glUniform4fv(u.cascade, ShadowCascades::kMaxCascades, cascadeRows.data());
+  glUniform4f(u.shadowParams, static_cast<float>(cascades), 1.0f / atlas,
+              static_cast<float>(ShadowCascades::kTileSize) / atlas,
+              shownShadows ? shownShadows->distance : 0.0f);
 }
 
 void Renderer::Impl::skyPass(const CameraView& view, const RenderSettings& settings) {
-  Camera& cam = *view.camera;
-  glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Drawn after the world at the far plane, so only the pixels nothing covers are shaded.
   glDepthMask(GL_FALSE);
-  glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glUseProgram(skyProgram);
   Mat4 inv = view.viewProj.inverse();
@@ -666,7 +751,6 @@ void Renderer::Impl::skyPass(const CameraView& view, const RenderSettings& setti
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats->drawCalls;
   ++stats->triangles;
-  glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
 }
 
@@ -711,24 +795,47 @@ void Renderer::Impl::terrainPass(const CameraView& view, const RenderSettings& s
 
 void Renderer::Impl::opaquePass(const CameraView& view, const RenderSettings& settings) {
   opaque.clear();
+  prePass.clear();
   blended.clear();
+  const float smallest = RenderQuality::current().smallestPropPixels;
   for (std::size_t i = 0; i < surfaces.size(); ++i) {
     const Surface& s = surfaces[i];
     if (!view.camera->drawsLayer(s.layer) || s.shadowsOnly) continue;
-    if (!view.frustum.sees(s.centre, s.radius)) {
+    if (!view.frustum.sees(s.centre, s.radius) || !view.bigEnough(s.centre, s.radius, smallest)) {
       ++stats->culled;
       continue;
     }
     (s.blended ? blended : opaque).push_back(i);
+    if (!s.blended && s.key.alphaCutoff > 0 &&
+        (s.centre - view.eye).length() - s.radius < kPrePassDistance) {
+      prePass.push_back(i);
+    }
   }
   stats->instances += static_cast<int>(opaque.size() + blended.size());
   // Front to back inside each batch, for early depth rejection.
-  std::sort(opaque.begin(), opaque.end(), [&](std::size_t a, std::size_t b) {
+  auto nearer = [&](std::size_t a, std::size_t b) {
     return (surfaces[a].centre - view.eye).dot(view.forward) <
            (surfaces[b].centre - view.eye).dot(view.forward);
-  });
+  };
+  std::sort(opaque.begin(), opaque.end(), nearer);
   std::stable_sort(opaque.begin(), opaque.end(),
                    [&](std::size_t a, std::size_t b) { return surfaces[a].key < surfaces[b].key; });
+  glDisable(GL_BLEND);
+  if (!prePass.empty()) {
+    // Near cut-out surfaces lay down their depth first: leaves overlap many deep and cannot
+    // reject hidden texels early, so the lit pass then shades only the nearest leaf of each
+    // pixel. Solid surfaces need no pre-pass: they are drawn near to far.
+    std::sort(prePass.begin(), prePass.end(), nearer);
+    makeBatches(prePass, true);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (const MeshProgram* p : {&shadow, &skinnedShadow}) {
+      glUseProgram(p->id);
+      glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, view.viewProj.m.data());
+      glUniform1i(p->tex, kUnitBase);
+    }
+    drawBatches(shadow, skinnedShadow, false, true, stats->triangles, stats->drawCalls);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
   makeBatches(opaque, false);
   // Sorted already: merge runs of equal keys.
   std::vector<Batch> merged;
@@ -748,23 +855,13 @@ void Renderer::Impl::opaquePass(const CameraView& view, const RenderSettings& se
     glUniform1i(p->tex, kUnitBase);
     glUniform1f(p->specular, kSpecular);
   }
-  glDisable(GL_BLEND);
-  // Cut-out surfaces lay down their depth first: leaves overlap many deep and cannot reject
-  // hidden texels early, so the lit pass then shades only the nearest leaf of each pixel. Solid
-  // surfaces need no pre-pass: they are drawn near to far.
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  for (const MeshProgram* p : {&shadow, &skinnedShadow}) {
-    glUseProgram(p->id);
-    glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, view.viewProj.m.data());
-    glUniform1i(p->tex, kUnitBase);
-  }
-  drawBatches(shadow, skinnedShadow, false, true, stats->triangles, stats->drawCalls, true);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-
   glActiveTexture(GL_TEXTURE0 + kUnitShadow);
-  glBindTexture(GL_TEXTURE_2D, shadowMap.texture());
-  terrainPass(view, settings);
+  glBindTexture(GL_TEXTURE_2D, shownShadows ? shownShadows->depth : 0);
+  // The ground after what stands on it: most of it is hidden behind trees and walls, and the
+  // sky after both.
   drawBatches(mesh, skinned, true, true, stats->triangles, stats->drawCalls);
+  terrainPass(view, settings);
+  if (!view.camera->clearDepthOnly) skyPass(view, settings);
 }
 
 void Renderer::Impl::blendedPass(const CameraView& view) {
@@ -879,9 +976,17 @@ void Renderer::draw(int width, int height) {
     return;
   }
   d.gatherLights();
+  for (Camera* cam : cameras) {
+    if (!cam->clearDepthOnly) {
+      d.lodEye = cam->transform().position();
+      break;
+    }
+  }
   d.gatherSurfaces();
   d.nextInstanceBuffer = 0;
   d.shadowReady = false;
+  d.shownShadows = nullptr;
+  ++d.frame;
   std::vector<ParticleEmitter*> emitters = ParticleEmitter::liveEmitters();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -896,11 +1001,13 @@ void Renderer::draw(int width, int height) {
       glClear(GL_DEPTH_BUFFER_BIT);
     } else {
       // The first full view aims the sun's shadows; views over it (the weapon's) reuse them.
-      if (!d.shadowReady && d.lights.sunShadows) {
-        d.shadowPass(view);
+      const ShadowSetup setup = shadowSetup(RenderQuality::current().shadows);
+      if (!d.shadowReady && d.lights.sunShadows && setup.cascades > 0) {
+        d.shadowPass(view, setup);
         glViewport(0, 0, width, height);
       }
-      d.skyPass(view, settings);
+      glClearColor(cam->clearColor.r, cam->clearColor.g, cam->clearColor.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     d.opaquePass(view, settings);
     d.blendedPass(view);

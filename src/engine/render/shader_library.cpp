@@ -9,7 +9,7 @@ namespace {
 
 // Sun, point and spot lights, a hemispheric ambient (the top of a shape a little brighter than
 // its underside, so silhouettes read in the shade), a faint highlight from the sun, the sun's
-// shadow map with a 4-tap filtered lookup, and fog.
+// cascaded shadow maps with filtered lookups, and fog.
 const char* kLighting = R"(
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;
@@ -23,26 +23,46 @@ uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
 uniform sampler2DShadow uShadowMap;
-uniform mat4 uShadowMatrix;
-// x: 1 when the sun casts shadows; y: a shadow texel in metres; z: a texel in map units;
-// w: the distance from the camera where shadows end.
+// The sun's cascades in one atlas: world to atlas coordinates, and for each x: where it ends
+// (distance from the camera), y: its texel in metres, zw: its tile's corner in the atlas.
+uniform mat4 uShadowMatrix[4];
+uniform vec4 uCascade[4];
+// x: cascades in use (0: no shadows); y: an atlas texel in map units; z: a tile's width in map
+// units; w: the distance from the camera where shadows end.
 uniform vec4 uShadowParams;
 
 float sunVisibility(vec3 world, vec3 n) {
-  if (uShadowParams.x < 0.5) return 1.0;
+  int count = int(uShadowParams.x + 0.5);
+  if (count == 0) return 1.0;
   float dist = length(world - uCamPos);
   if (dist > uShadowParams.w) return 1.0;
+  int i = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (k + 1 < count && dist > uCascade[k].x) i = k + 1;
+  }
+  vec4 cascade = uCascade[i];
   // Pushed off the surface by a texel and a half so lit faces do not shadow themselves.
-  vec4 s = uShadowMatrix * vec4(world + n * (uShadowParams.y * 1.5), 1.0);
-  vec3 c = s.xyz;
-  if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
-  float t = uShadowParams.z * 0.75;
-  float sum = texture(uShadowMap, vec3(c.xy + vec2(-t, -t), c.z));
-  sum += texture(uShadowMap, vec3(c.xy + vec2(t, -t), c.z));
-  sum += texture(uShadowMap, vec3(c.xy + vec2(-t, t), c.z));
-  sum += texture(uShadowMap, vec3(c.xy + vec2(t, t), c.z));
+  vec4 s = uShadowMatrix[i] * vec4(world + n * (cascade.y * 1.5), 1.0);
+  if (s.z >= 1.0) return 1.0;
+  // Kept inside the cascade's tile, so the filter never reads its neighbour's depths.
+  float t = uShadowParams.y;
+  vec2 lo = cascade.zw + vec2(t);
+  vec2 hi = cascade.zw + vec2(uShadowParams.z - t);
+  float lit;
+  if (i == 0) {
+    // The nearest cascade takes four filtered lookups for soft, even edges; the farther ones
+    // one, whose texels are already small on screen.
+    float o = t * 0.75;
+    lit = texture(uShadowMap, vec3(clamp(s.xy + vec2(-o, -o), lo, hi), s.z));
+    lit += texture(uShadowMap, vec3(clamp(s.xy + vec2(o, -o), lo, hi), s.z));
+    lit += texture(uShadowMap, vec3(clamp(s.xy + vec2(-o, o), lo, hi), s.z));
+    lit += texture(uShadowMap, vec3(clamp(s.xy + vec2(o, o), lo, hi), s.z));
+    lit *= 0.25;
+  } else {
+    lit = texture(uShadowMap, vec3(clamp(s.xy, lo, hi), s.z));
+  }
   float fade = clamp((dist - uShadowParams.w * 0.8) / (uShadowParams.w * 0.2), 0.0, 1.0);
-  return mix(sum * 0.25, 1.0, fade);
+  return mix(lit, 1.0, fade);
 }
 
 vec3 shade(vec3 albedo, vec3 world, vec3 n, float specular, bool receiveShadows) {
@@ -52,7 +72,14 @@ vec3 shade(vec3 albedo, vec3 world, vec3 n, float specular, bool receiveShadows)
   light += uSunColor * (ndl * vis);
   vec3 v = normalize(uCamPos - world);
   vec3 h = normalize(v - uSunDir);
-  float spec = ndl > 0.0 ? specular * pow(max(dot(n, h), 0.0), 24.0) * vis : 0.0;
+  // The highlight's power of 24 by squaring: the software rasterizer's pow() costs far more.
+  float x = max(dot(n, h), 0.0);
+  float x8 = x * x;
+  x8 *= x8;
+  x8 *= x8;
+  float spec = ndl > 0.0 ? specular * (x8 * x8 * x8) * vis : 0.0;
+  // Most scenes have no point lights: the loop is skipped whole.
+  if (uPointCount > 0) {
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPos[i].xyz - world;
     float dist = length(d);
@@ -65,9 +92,11 @@ vec3 shade(vec3 albedo, vec3 world, vec3 n, float specular, bool receiveShadows)
     }
     light += uPointColor[i] * fall * max(dot(n, l), 0.0);
   }
+  }
   return albedo * light + uSunColor * spec;
 }
 
+// Per pixel: the ground's and the walls' triangles are far too large to take fog per vertex.
 vec3 applyFog(vec3 rgb, vec3 world) {
   if (uFogMode == 0) return rgb;
   float dist = length(world - uCamPos);

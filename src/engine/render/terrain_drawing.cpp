@@ -110,11 +110,15 @@ void build(GpuTerrain& g, const Terrain& terrain, TextureCache& textures) {
     }
   }
   g.splat = TextureCache::upload(splat, true);
+  // Missing layers take the first layer's picture at zero weight.
+  std::vector<std::string> names;
   for (int l = 0; l < 4; ++l) {
-    // Missing layers take the first layer's picture at zero weight.
-    g.layers[l] = textures.surface(layers > 0 ? terrain.layerNames()[std::min(l, layers - 1)]
-                                              : std::string("grass"));
+    names.push_back(layers > 0 ? terrain.layerNames()[std::min(l, layers - 1)]
+                               : std::string("grass"));
   }
+  textures.prepareSurfaces(names);
+  for (int l = 0; l < 4; ++l)
+    g.layers[l] = textures.surface(names[static_cast<std::size_t>(l)]);
   g.heightsRevision = terrain.heightsRevision();
   g.source = &terrain.data();
 }

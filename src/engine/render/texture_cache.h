@@ -25,6 +25,9 @@ class TextureCache {
   GLuint image(const ImageData& image);
   // A generated surface picture by name (see surface_textures.h).
   GLuint surface(const std::string& name);
+  // Makes the named surface pictures not made yet side by side, each on its own thread (they
+  // are pure functions of their names), and uploads them.
+  void prepareSurfaces(const std::vector<std::string>& names);
 
   // Uploads RGBA pixels (rows from the top) with mipmaps; repeats at the edges unless clamped.
   static GLuint upload(const ImageData& image, bool clampToEdge = false);

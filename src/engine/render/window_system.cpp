@@ -1,5 +1,8 @@
 #include "engine/render/window_system.h"
 
+#include <chrono>
+#include <ctime>
+
 // The window drives the running engine (its input, pointers and world) frame by frame.
 #include "engine/runtime/engine.h"
 
@@ -7,6 +10,8 @@
 
 namespace wf {
 namespace {
+// Set while the program starts (before main), for the profile's time since start.
+const auto kProgramStart = std::chrono::steady_clock::now();
 constexpr std::string_view kLinesKey = "F3";  // shows the physics debug lines
 // Held, it frees a locked cursor, so the mouse can work the on-screen sticks and buttons.
 constexpr std::string_view kFreeCursorKey = "Left Alt";
@@ -76,15 +81,28 @@ void WindowSystem::present() {
 }
 
 void WindowSystem::profileColumns(std::vector<std::string>& names) const {
-  for (const char* n :
-       {"draw_calls", "triangles", "instances", "shadow_draw_calls", "shadow_triangles", "culled"})
+  for (const char* n : {"draw_calls", "triangles", "instances", "shadow_draw_calls",
+                        "shadow_triangles", "culled", "process_cpu_us", "since_start_us"})
     names.emplace_back(n);
 }
 
 void WindowSystem::profileValues(std::vector<long long>& values) const {
   const RenderStats& s = renderer_->stats();
+  // The CPU time every thread of the run spent since the last row: with a software rasterizer
+  // its threads' share is most of a frame's work, which the frame's wall time hides on a busy
+  // machine.
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  long long cpu = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+  long long spent = lastProcessCpuUs_ ? cpu - lastProcessCpuUs_ : 0;
+  lastProcessCpuUs_ = cpu;
+  // Wall time from the program's start to this row: the first row's is how long the first
+  // window frame took to come (window, content, first drawing).
+  long long sinceStart = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - kProgramStart)
+                             .count();
   values.insert(values.end(), {s.drawCalls, s.triangles, s.instances, s.shadowDrawCalls,
-                               s.shadowTriangles, s.culled});
+                               s.shadowTriangles, s.culled, spent, sinceStart});
 }
 
 bool WindowSystem::writeScreenshot(const std::string& file, std::string& error) const {

@@ -69,6 +69,7 @@ class WindowSystem final : public EngineSystem, private WindowEvents {
   UiSystem* ui_ = nullptr;
   DesktopInput desktop_;
   bool closed_ = false;
+  mutable long long lastProcessCpuUs_ = 0;  // for the profile's CPU column
   bool capture_ = false;
   bool cursorLocked_ = false;
   bool cursorVisible_ = true;

@@ -109,8 +109,10 @@ void PhysicsServer::Impl::rebuildBody(int slot) {
   b.inWorld = true;
   syncTriggers(b);
   for (Joint& j : joints)
-    if (j.constraint && (get(j.desc.body) == &b || get(j.desc.connectedBody) == &b))
+    if (j.constraint && (get(j.desc.body) == &b || get(j.desc.connectedBody) == &b)) {
       refreshJoint(j);
+      placeJoint(j);
+    }
 }
 
 void PhysicsServer::Impl::applyMass(Body& b) {

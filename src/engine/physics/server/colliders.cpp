@@ -393,6 +393,13 @@ bool PhysicsServer::colliderEnabled(ColliderId id) const {
   const Impl::Collider* c = impl_->get(id);
   return c && c->enabled;
 }
+void PhysicsServer::setReportsStays(ColliderId id, bool report) {
+  if (Impl::Collider* c = impl_->get(id)) c->reportsStays = report;
+}
+bool PhysicsServer::reportsStays(ColliderId id) const {
+  const Impl::Collider* c = impl_->get(id);
+  return c && c->reportsStays;
+}
 void PhysicsServer::setTrigger(ColliderId id, bool trigger) {
   Impl& m = *impl_;
   Impl::Collider* c = m.get(id);

@@ -181,6 +181,13 @@ void PhysicsServer::Impl::buildEvents() {
 
     const Collider& ca = colliders[first.a];
     const Collider& cb = colliders[first.b];
+    if (existed && !ca.reportsStays && !cb.reportsStays) {
+      // Still touching, and nobody hears it: kept for its exit, nothing sent.
+      nextActive.push_back(
+          {first.key, colliderId(first.a), colliderId(first.b), ca.owner, cb.owner, first.trigger});
+      t = end;
+      continue;
+    }
     PhysicsEvent e;
     e.a = colliderId(first.a);
     e.b = colliderId(first.b);

@@ -118,7 +118,7 @@ void PhysicsServer::destroyJoint(JointId id) {
   Impl::Joint* j = impl_->get(id);
   if (!j) return;
   if (j->constraint) {
-    impl_->world.removeConstraint(j->constraint.get());
+    if (j->inWorld) impl_->world.removeConstraint(j->constraint.get());
     j->constraint.reset();
   }
   impl_->joints.erase(id);
@@ -168,6 +168,19 @@ bool PhysicsServer::setJointParams(JointId id, const SpringParams& p, std::strin
   return refuse(error, "spring joint refused " + refused);
 }
 
+void PhysicsServer::Impl::placeJoint(Joint& j) {
+  if (!j.constraint) return;
+  const Body* own = get(j.desc.body);
+  const Body* other = get(j.desc.connectedBody);
+  const bool simulated = own && (!own->kinematic || (other && !other->kinematic));
+  if (simulated == j.inWorld) return;
+  if (simulated)
+    world.addConstraint(j.constraint.get(), !j.limb.enableCollision);
+  else
+    world.removeConstraint(j.constraint.get());
+  j.inWorld = simulated;
+}
+
 JointId PhysicsServer::createCharacterJoint(const CharacterJointDesc& d, std::string* error) {
   Impl& m = *impl_;
   Impl::Body* own = m.get(d.body);
@@ -212,7 +225,7 @@ JointId PhysicsServer::createCharacterJoint(const CharacterJointDesc& d, std::st
     j.constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, axis);
   j.constraint->setOverrideNumSolverIterations(20);
   m.refreshJoint(j);
-  m.world.addConstraint(j.constraint.get(), !d.enableCollision);
+  m.placeJoint(j);
   own->rb->activate(true);
   if (other) other->rb->activate(true);
   return id;

@@ -114,6 +114,7 @@ struct PhysicsServer::Impl {
     int layer = 0;
     bool trigger = false;
     bool enabled = true;
+    bool reportsStays = true;
     float friction = 0.6f, bounce = 0;
     CombineMode frictionCombine = CombineMode::Average, bounceCombine = CombineMode::Average;
     uint64_t owner = 0;
@@ -151,6 +152,7 @@ struct PhysicsServer::Impl {
     CharacterJointDesc limb;
     Pose frameOwn, frameConnected;
     std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    bool inWorld = false;  // the constraint is in the simulation
   };
 
   struct ActivePair {
@@ -262,6 +264,9 @@ struct PhysicsServer::Impl {
   void rebuildBody(int slot);
   // Library frames are relative to the centres of mass; ours to the body poses.
   void refreshJoint(Joint& j);
+  // A joint whose bodies physics does not move (both kinematic, or kinematic and held to the
+  // world) holds nothing: it stays out of the solver until one of them is simulated.
+  void placeJoint(Joint& j);
   static void applyLimits(btGeneric6DofSpring2Constraint& c, const JointLimits& l);
   static bool checkLimits(const JointLimits& l, std::string* error);
   // The joint frame: x along the axis, y along the swing axis made square to it.

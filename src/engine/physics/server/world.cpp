@@ -19,7 +19,7 @@ PhysicsServer::Impl::Impl() {
 
 PhysicsServer::Impl::~Impl() {
   for (auto& j : joints)
-    if (j.constraint) world.removeConstraint(j.constraint.get());
+    if (j.constraint && j.inWorld) world.removeConstraint(j.constraint.get());
   for (auto& b : bodies)
     if (b.inWorld) world.removeRigidBody(b.rb.get());
   for (auto& c : colliders)
