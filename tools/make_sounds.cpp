@@ -259,6 +259,129 @@ Wave weaponSwitch() {
   return w;
 }
 
+// A weapon put away: the raise's rustle run backward, no metal.
+Wave weaponHolster() {
+  Noise rng(39);
+  Wave w;
+  noiseBurst(
+      w, rng, 0, 0.24, Biquad::BandPass, [](double t) { return 2300 - 2000 * t; }, 1.2,
+      [](double t) { return std::sin(std::numbers::pi * t / 0.24); }, 0.45);
+  finish(w, 0.45);
+  return w;
+}
+
+// The weapon brought up to the eye and lowered again: a short cloth rustle, rising or falling.
+Wave sights(bool up) {
+  Noise rng(up ? 59 : 61);
+  Wave w;
+  noiseBurst(
+      w, rng, 0, 0.14, Biquad::BandPass,
+      [up](double t) { return up ? 900 + 5000 * t : 1600 - 5000 * t; }, 1.4,
+      [](double t) { return std::sin(std::numbers::pi * t / 0.14); }, 0.5);
+  finish(w, 0.35);
+  return w;
+}
+
+// A suppressed shot: a soft thud and the action cycling, no crack.
+Wave shotSuppressed() {
+  Noise rng(41);
+  Wave w;
+  noiseBurst(w, rng, 0, 0.18, Biquad::LowPass, constant(900), 0.8, decay(0.001, 0.03), 1.0);
+  tone(w, 0, 0.1, 180, 90, 0.04, decay(0.001, 0.03), 0.5);
+  metalClank(w, rng, 0.05, 0.25);
+  finish(w, 0.6);
+  return w;
+}
+
+// A suppressed weapon's dry fire: a duller click than the open one.
+Wave suppressedClick() {
+  Noise rng(43);
+  Wave w;
+  noiseBurst(w, rng, 0, 0.03, Biquad::BandPass, constant(1600), 1.2, decay(0.0002, 0.004), 1.0);
+  finish(w, 0.45);
+  return w;
+}
+
+// One shotgun cartridge pushed into the tube, and the pump racked after the last.
+Wave reloadShell() {
+  Noise rng(45);
+  Wave w;
+  noiseBurst(w, rng, 0, 0.08, Biquad::BandPass, constant(1200), 1.5, decay(0.002, 0.02), 0.7);
+  metalClank(w, rng, 0.09, 0.6);
+  finish(w, 0.65);
+  return w;
+}
+Wave pumpRack() {
+  Noise rng(47);
+  Wave w;
+  noiseBurst(
+      w, rng, 0, 0.12, Biquad::BandPass, [](double t) { return 1500 + 4000 * t; }, 1.0,
+      [](double t) { return std::sin(std::numbers::pi * t / 0.12); }, 0.7);
+  metalClank(w, rng, 0.12, 0.9);
+  noiseBurst(
+      w, rng, 0.2, 0.1, Biquad::BandPass, [](double t) { return 2000 - 3000 * t; }, 1.0,
+      [](double t) { return std::sin(std::numbers::pi * t / 0.1); }, 0.6);
+  metalClank(w, rng, 0.3, 1.0);
+  finish(w, 0.8);
+  return w;
+}
+
+// A bow drawn: the string creaks as it comes back; and loosed: a twang and the arrow's whip.
+Wave bowDraw() {
+  Noise rng(49);
+  Wave w;
+  noiseBurst(
+      w, rng, 0, 0.6, Biquad::BandPass, [](double t) { return 400 + 500 * t; }, 4,
+      [](double t) { return 0.4 + 0.6 * t; }, 0.5);
+  tone(
+      w, 0, 0.6, 140, 190, 0.6, [](double t) { return 0.3 * t; }, 0.3);
+  finish(w, 0.5);
+  return w;
+}
+Wave bowRelease() {
+  Noise rng(51);
+  Wave w;
+  tone(w, 0, 0.35, 220, 180, 0.2, decay(0.0005, 0.08), 0.9);
+  tone(w, 0, 0.3, 440, 360, 0.2, decay(0.0005, 0.05), 0.4);
+  noiseBurst(
+      w, rng, 0.01, 0.2, Biquad::BandPass, [](double t) { return 3000 - 8000 * t; }, 2,
+      decay(0.002, 0.05), 0.6);
+  finish(w, 0.75);
+  return w;
+}
+
+// A blade meeting flesh or cloth: a dull chop.
+Wave meleeHit() {
+  Noise rng(53);
+  Wave w;
+  noiseBurst(w, rng, 0, 0.15, Biquad::LowPass, constant(1400), 0.9, decay(0.001, 0.03), 1.0);
+  tone(w, 0, 0.12, 160, 90, 0.05, decay(0.001, 0.04), 0.7);
+  finish(w, 0.8);
+  return w;
+}
+
+// A grenade's pin pulled (a ring and the spoon's click) and the throw (cloth and air).
+Wave grenadePin() {
+  Noise rng(55);
+  Wave w;
+  metalClank(w, rng, 0.0, 0.5);
+  tone(w, 0.02, 0.2, 2400, 2400, 1, decay(0.0005, 0.05), 0.25);
+  noiseBurst(w, rng, 0.15, 0.03, Biquad::HighPass, constant(3000), 0.7, decay(0.0002, 0.004), 0.7);
+  finish(w, 0.6);
+  return w;
+}
+Wave grenadeThrow() {
+  Noise rng(57);
+  Wave w;
+  double len = 0.4;
+  noiseBurst(
+      w, rng, 0, len, Biquad::BandPass,
+      [=](double t) { return 300 + 1500 * std::sin(std::numbers::pi * t / len); }, 1.8,
+      [=](double t) { return std::pow(std::sin(std::numbers::pi * t / len), 2); }, 1.0);
+  finish(w, 0.6);
+  return w;
+}
+
 Wave explosion() {
   Noise rng(41);
   Wave w;
@@ -651,6 +774,11 @@ std::vector<Sound> catalogue() {
       {"shot_shotgun", "shotgun blast, heavy low body",
        [] { return gunshot(3, 2500, 0.020, 2000, 0.14, 70, 0.30, 0.8); }},
       {"melee_swing", "melee weapon swing (whoosh)", meleeSwing},
+      {"shot_carbine", "carbine shot, short and bright",
+       [] { return gunshot(4, 3500, 0.012, 4000, 0.07, 100, 0.2, 0.55); }},
+      {"shot_sniper", "sniper rifle shot, loud crack and long rolling tail",
+       [] { return gunshot(5, 2800, 0.02, 5000, 0.1, 75, 0.45, 1.1); }},
+      {"shot_suppressed", "suppressed shot: a soft thud", shotSuppressed},
   };
   std::uint64_t seed = 200;
   for (const SurfaceInfo& s : kSurfaces) {
@@ -682,10 +810,21 @@ std::vector<Sound> catalogue() {
       {"drowning", "drowning: muffled gurgle and bubbles", drowning},
       {"pickup", "item picked up (two rising notes)", pickup},
       {"empty_click", "trigger pulled on an empty weapon", emptyClick},
+      {"empty_click_suppressed", "trigger pulled on an empty suppressed weapon", suppressedClick},
       {"reload", "magazine out, in, slide", reload},
       {"reload_pistol", "pistol magazine out, in, slide forward", reloadPistol},
       {"weapon_draw", "weapon raised into the hands", weaponDraw},
       {"weapon_switch", "weapons changed: lowered and raised", weaponSwitch},
+      {"weapon_holster", "weapon put away", weaponHolster},
+      {"sights_up", "weapon raised to the eye", [] { return sights(true); }},
+      {"sights_down", "weapon lowered from the eye", [] { return sights(false); }},
+      {"reload_shell", "one shotgun cartridge pushed in", reloadShell},
+      {"reload_pump", "shotgun pump racked after the last cartridge", pumpRack},
+      {"bow_draw", "bow string drawn back", bowDraw},
+      {"bow_release", "bow loosed: twang and arrow", bowRelease},
+      {"melee_hit", "blade hit: a dull chop", meleeHit},
+      {"grenade_pin", "grenade pin pulled", grenadePin},
+      {"grenade_throw", "grenade thrown", grenadeThrow},
       {"ui_click", "interface button click", uiClick},
       {"hit_marker", "tick when a shot hits an enemy", hitMarker},
       {"explosion", "explosion with debris", explosion},

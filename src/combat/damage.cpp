@@ -68,11 +68,16 @@ void CharacterDamage::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos
   // Dead characters take no more damage and raise nothing: onDie is raised exactly once.
   if (hitPoints <= 0) return;
   if (!(damage >= 0)) return;  // a negative or NaN hit would heal or poison the health
+  // A blade in the back: the player's melee weapon, or a gun's quick melee, on a character
+  // turned away from the player. A blow that kills anyway is an ordinary one.
+  AI* brain = AIComponent.get();
+  WeaponBehavior* blade = attacker && isPlayer ? attacker->getComponent<WeaponBehavior>() : nullptr;
+  const bool backstab = blade && !isExplosion && (blade->isMelee() || blade->meleeActive) &&
+                        brain && brain->playerIsBehind;
   retaliate(attacker, isPlayer, isExplosion);
   if (hitPoints - damage <= 0) {
     hitPoints = 0;
-  } else if (isBackstab()) {
-    // A blade from behind takes 32 times the weapon's damage.
+  } else if (backstab) {
     hitPoints = std::max(0.0f, hitPoints - 32 * damage);
     ++backstabs;
     FPSPlayer* p = playerThroughCamera(world());
@@ -122,15 +127,6 @@ void CharacterDamage::retaliate(SceneObject* attacker, bool isPlayer, bool isExp
   ai->TargetAIComponent = Handle<AI>(*other);
   ai->targetEyeHeight = other->eyeHeight;
   ai->damaged = true;
-}
-
-bool CharacterDamage::isBackstab() const {
-  AI* ai = AIComponent.get();
-  if (!ai || !ai->playerIsBehind) return false;
-  FPSPlayer* p = playerThroughCamera(world());
-  PlayerWeapons* inv = p ? p->PlayerWeaponsComponent.get() : nullptr;
-  WeaponBehavior* w = inv ? inv->CurrentWeaponBehaviorComponent.get() : nullptr;
-  return w && w->meleeSwingDelay > 0;
 }
 
 void CharacterDamage::leaveRegistry() {

@@ -72,7 +72,6 @@ class CharacterDamage : public Component {
   void leaveRegistry();
   void stopBehaviour();
   void startBodyRemoval(SceneObject& body);
-  bool isBackstab() const;
   void deathPush(SceneObject& deadBody);
 };
 

@@ -6,6 +6,7 @@
 #include "combat/damage.h"
 #include "combat/effects.h"
 #include "combat/enemies.h"
+#include "combat/projectiles.h"
 #include "engine/animation/animator_component.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -13,6 +14,7 @@
 #include "engine/physics/physics_components.h"
 #include "engine/prefs/active_prefs.h"
 #include "player/aiming.h"
+#include "player/camera_control.h"
 #include "player/fps_player.h"
 #include "player/fps_walker.h"
 #include "player/input_control.h"
@@ -141,19 +143,32 @@ void WeaponBehavior::InitializeWeapon() {
   burstState = false;
   burstHold = false;
   burstShotsFired = 0;
+  meleeActive = false;
   showAmmo();
   if (!haveWeapon && !unarmed) return;
   stopReload();
   startTime = now();
-  readyTimeAmt = readyTime;
   shootStartTime = -1;
   modelKick = {};
+  if (isOffhandThrow) {
+    // Back from an off-hand throw: the weapon was never really put away.
+    isOffhandThrow = false;
+    readyTimeAmt = readyTime * offhandThrowReadyMod;
+    return;
+  }
+  readyTimeAmt = readyTime;
   if (sinceLevelLoad() > 1) play(readySnd, 1);
-  trigger("Ready");
+  PlayerWeapons* inv = inventory_.get();
+  if (!(inv && inv->offhandThrowActive)) trigger("Ready");
 }
 
 void WeaponBehavior::CancelWeaponPull(bool neutralAnim) {
-  // Weapons without a draw have nothing to cancel but the pose.
+  pullAnimState = false;
+  releaseAnimState = false;
+  fireOnReleaseState = false;
+  doReleaseFire = false;
+  fireHoldTimer = 0;
+  fireHoldMult = 0;
   if (neutralAnim && weaponNumber != 0) trigger("Neutral");
 }
 
@@ -165,6 +180,7 @@ void WeaponBehavior::stopReload() {
   if (!reloading()) return;
   stopRoutine("Reload");
   if (Ironsights* s = sights_.get()) s->reloading = false;
+  bulletsReloaded = 0;
   trigger("Neutral");
 }
 
@@ -181,22 +197,57 @@ bool WeaponBehavior::CheckForReload() {
 }
 
 void WeaponBehavior::startReload() {
-  if (sinceLevelLoad() < 2 || ammo < 1) return;
+  if (sinceLevelLoad() < 2 || ammo < 1 || meleeActive) return;
+  if (FPSRigidBodyWalker* w = walker_.get(); w && w->hideWeapon) return;
   startRoutine("Reload", reloadRoutine());
 }
 
 Routine WeaponBehavior::reloadRoutine() {
   if (FPSPlayer* p = player_.get()) p->zoomed = false;
-  play(reloadSnd, 1);
-  trigger("Reload");
+  if (!singleReload()) {
+    play(reloadSnd, 1);
+    trigger("Reload");
+  }
   if (Ironsights* s = sights_.get()) s->reloading = true;
   reloadStartTime = now();
   burstState = false;
   burstShotsFired = 0;
-  co_await waitSeconds(reloadTime);
-  // The whole magazine at once, as much of it as the reserve holds.
-  if (Ironsights* s = sights_.get()) s->reloading = false;
-  transferMagazine();
+  for (;;) {
+    // A magazine goes in after the reload time; of single cartridges the first goes in at once.
+    if (!singleReload() || bulletsReloaded > 0) co_await waitSeconds(reloadTime);
+    if (!singleReload()) {
+      if (Ironsights* s = sights_.get()) s->reloading = false;
+      transferMagazine();
+      co_return;
+    }
+    bulletsNeeded = bulletsPerClip - bulletsLeft;
+    int step = bulletsToReload;
+    int wanted = std::min(bulletsNeeded, step);
+    int moved = std::min(wanted, ammo);
+    if (moved == wanted) bulletsReloaded += step;
+    bulletsLeft += moved;
+    ammo -= moved;
+    reloadEndTime = now();
+    if (bulletsNeeded < 1) {
+      if (Ironsights* s = sights_.get()) s->reloading = false;
+      bulletsReloaded = 0;
+      co_return;
+    }
+    float pitch = random::range(0.95f, 1.0f) * timeScale();
+    if (AudioSource* src = audio_.get()) src->pitch = pitch;
+    if (bulletsNeeded > step && ammo > 0) {
+      trigger("Reload");
+      play(reloadSnd, 1);
+      continue;
+    }
+    // The last cartridge: the weapon is closed and may fire again.
+    play(reloadLastSnd.empty() ? reloadSnd : reloadLastSnd, 1);
+    trigger("Neutral");
+    reloadLastStartTime = now();
+    if (Ironsights* s = sights_.get()) s->reloading = false;
+    bulletsReloaded = 0;
+    co_return;
+  }
 }
 
 void WeaponBehavior::showAmmo() {
@@ -219,14 +270,21 @@ void WeaponBehavior::onUpdate() {
   float t = now();
   FPSPlayer* p = player_.get();
   bool alive = !p || p->hitPoints >= 1;
+  bool armed = alive && haveWeapon && !unarmed;
   lastReload = t < reloadLastStartTime + reloadLastTime;
   stepPose();
-  if (alive && haveWeapon && !unarmed) stepReloadStart();
-  if (timeScale() > 0 && alive && haveWeapon && !unarmed) {
+  if (armed) {
+    stepReloadStart();
+    stepReloadCancel();
+  }
+  if (timeScale() > 0 && armed) {
     stepFireMode();
     if (t - shootStartTime > fireRate + 0.2f) bulletsJustFired = 0;
+    stepDraw();
+    stepMelee();
     stepTrigger();
   }
+  if (meleeActive && t > lastMeleeTime + meleeAttackTime) meleeActive = false;
   if (t - shootStartTime > 0.2f) shooting = false;
   if (SceneObject* flash = muzzleFlash.get()) {
     if (flash->activeSelf() && t > shootStartTime + muzzleFlashTime) flash->setActive(false);
@@ -248,6 +306,11 @@ void WeaponBehavior::stepPose() {
     return;
   }
   if (walker->hideWeapon) {
+    CancelWeaponPull(false);
+    if (PlayerWeapons* inv = inventory_.get()) {
+      inv->pullGrenadeState = false;
+      inv->offhandThrowActive = false;
+    }
     canShoot = false;
     return;
   }
@@ -265,7 +328,7 @@ void WeaponBehavior::stepPose() {
       if (PlayerWeapons* inv = inventory_.get()) inv->sprintSwitchTime = t;
     }
     // Sprinting off breaks a reload: lost early, completed once past half-way.
-    if (reloading()) cancelReload();
+    if (reloading() && !walker->sprintReload) cancelReload();
     sprintState = false;
     canShoot = false;
   } else {
@@ -281,16 +344,28 @@ void WeaponBehavior::stepPose() {
   }
 }
 
+void WeaponBehavior::stepReloadCancel() {
+  // A weapon put away mid-reload (climbing, swimming) loses the reload.
+  FPSRigidBodyWalker* walker = walker_.get();
+  if (walker && walker->hideWeapon && reloading()) cancelReload();
+}
+
 void WeaponBehavior::cancelReload() {
   if (!reloading()) return;
   bool pastHalf = now() - reloadStartTime >= reloadTime * 0.5f;
   stopRoutine("Reload");
   if (Ironsights* s = sights_.get()) s->reloading = false;
-  if (pastHalf && !sprintReloadState) {
+  if (singleReload()) {
+    // Cartridges already in stay in; the rest of the reload is lost.
+    bulletsReloaded = 0;
+    reloadStartTime = reloadEndTime = reloadLastStartTime = -16;
+    trigger("Neutral");
+  } else if (pastHalf && !sprintReloadState) {
     // Past half-way the magazine was as good as in: finish the transfer at once.
     transferMagazine();
     sprintReloadState = true;
   } else {
+    trigger("Reload");
     trigger("Neutral");
   }
 }
@@ -335,6 +410,7 @@ void WeaponBehavior::stepFireMode() {
   fireModeState = true;
   burstState = false;
   burstShotsFired = 0;
+  doReleaseFire = false;
   if (!fireModeSelectable) return;
   // Cycle: semi -> (burst ->) auto -> semi.
   if (semiAuto) {
@@ -349,11 +425,79 @@ void WeaponBehavior::stepFireMode() {
   play(noammoSnd, 1);
 }
 
+void WeaponBehavior::stepDraw() {
+  if (!fireOnRelease) return;
+  InputControl* in = input_.get();
+  PlayerWeapons* inv = inventory_.get();
+  FPSRigidBodyWalker* walker = walker_.get();
+  if (!in) return;
+  int loaded = doReload ? bulletsLeft : ammo;
+  if (loaded < 1 || meleeActive || (walker && (walker->holdingObject || walker->hideWeapon)))
+    return;
+  if (inv && inv->displayingGrenade && !inv->offhandThrowActive) return;
+  float t = now();
+  bool offhandPull = inv && inv->offhandThrowActive && weaponNumber == inv->grenadeWeapon;
+  if (offhandPull && !in->grenadeHold) inv->pullGrenadeState = false;
+  bool drawHeld = in->fireHold || (offhandPull && inv->pullGrenadeState);
+  bool ready = t > startTime + readyTimeAmt;
+  if (drawHeld && !releaseAnimState) {
+    if (t - shootStartTime > fireRate && t - releaseTimer > releaseTime && ready) {
+      if (!pullAnimState) {
+        // The first frame of the draw: the string comes back, the pin comes out.
+        trigger("Pull");
+        play(pullSnd, 1);
+        pullTimer = t;
+        pullAnimState = true;
+        fireOnReleaseState = true;
+      }
+      fireHoldTimer = std::min(fireHoldTimer + static_cast<float>(deltaTime()), maxHoldTime);
+      fireHoldMult = fireHoldTimer / maxHoldTime;
+    }
+  } else if (pullAnimState && t - pullTimer > pullTime && ready) {
+    trigger("Fire");
+    releaseTimer = t;
+    pullAnimState = false;
+    releaseAnimState = true;
+  }
+  if (releaseAnimState && t >= releaseTimer + releaseTime) {
+    // The release animation has reached the moment the arrow or the grenade leaves the hand.
+    releaseAnimState = false;
+    doReleaseFire = true;
+  }
+}
+
+void WeaponBehavior::stepMelee() {
+  InputControl* in = input_.get();
+  if (!in || !offhandMeleeAttack) return;
+  int loaded = doReload ? bulletsLeft + ammo : ammo;
+  bool wants = in->meleePress || (in->firePress && meleeIfNoAmmo && !isMelee() && loaded < 1);
+  if (!wants) return;
+  FPSRigidBodyWalker* walker = walker_.get();
+  if (walker && (walker->holdingObject || walker->hideWeapon || walker->proneMove)) return;
+  SmoothMouseLook* look = look_.get();
+  if (look && look->inputY < -70 && !allowDownwardMelee) return;
+  float t = now();
+  PlayerWeapons* inv = inventory_.get();
+  if (meleeActive || t - shootStartTime <= fireRate || t - lastMeleeTime <= meleeAttackTime ||
+      (inv && inv->offhandThrowActive) || fireHoldMult > 0 || t <= startTime + readyTimeAmt ||
+      burstState) {
+    return;
+  }
+  meleeActive = true;
+  lastMeleeTime = t;
+  lastFireTime = -16;
+  nextFireTime = 0;
+  stopReload();
+  Fire();
+}
+
 void WeaponBehavior::stepTrigger() {
   InputControl* in = input_.get();
   if (!in) return;
-  if (in->fireHold) {
-    if (burstFire && !semiAuto) {
+  bool wantsFire = fireOnRelease ? doReleaseFire : in->fireHold;
+  if (meleeActive) wantsFire = false;
+  if (wantsFire) {
+    if (burstFire && !semiAuto && !fireOnRelease) {
       if (!burstState && !burstHold) {
         burstState = true;
         burstShotsFired = 0;
@@ -362,7 +506,8 @@ void WeaponBehavior::stepTrigger() {
     } else {
       Fire();
     }
-  } else {
+  }
+  if (!in->fireHold) {
     semiState = false;
     burstHold = false;
     cantFireState = false;
@@ -384,26 +529,35 @@ void WeaponBehavior::stepTrigger() {
 }
 
 bool WeaponBehavior::Fire() {
-  // 1. cartridges and the semi-automatic latch
-  int loaded = doReload ? bulletsLeft : ammo;
-  if (loaded < 1) {
-    // An empty weapon with nothing to reload clicks once per press.
-    if (!cantFireState && !(doReload && ammo > 0)) {
-      play(noammoSnd, 1);
-      cantFireState = true;
-      shooting = false;
-    }
-    return false;
-  }
-  if (semiAuto && semiState) return false;
-  // 2.-5. a magazine cannot fire while it is reloaded; the pose and the switch must allow it
-  if (reloading()) return false;
-  PlayerWeapons* inv = inventory_.get();
-  if (!canShoot || (inv && inv->switching)) return false;
-  // 6.-7. recovered from the sprint pose and raised long enough
   float t = now();
-  if (t < recoveryTime + recoveryTimeAmt) return false;
-  if (t <= startTime + readyTimeAmt) return false;
+  // 1. cartridges and the semi-automatic latch
+  if (!meleeActive) {
+    int loaded = doReload ? bulletsLeft : ammo;
+    if (loaded < 1) {
+      // An empty weapon with nothing to reload clicks once per press.
+      if (!cantFireState && !(doReload && ammo > 0)) {
+        play(noammoSnd, 1);
+        cantFireState = true;
+        shooting = false;
+      }
+      return false;
+    }
+    if (semiAuto && semiState) return false;
+  }
+  // 4. single cartridges: firing breaks the reload once two are in and the last step is over;
+  // a magazine cannot fire while it is reloaded
+  if (reloading() && !meleeActive) {
+    if (!singleReload()) return false;
+    if (bulletsLeft < 2 * bulletsToReload || t < reloadEndTime + reloadTime) return false;
+    stopReload();
+  }
+  // 5. the pose and the switch must allow it, unless this is a release shot or a melee
+  PlayerWeapons* inv = inventory_.get();
+  bool pending = doReleaseFire || meleeActive;
+  if (!((canShoot && !(inv && inv->switching)) || pending)) return false;
+  // 6.-7. recovered from the sprint pose and raised long enough
+  if (!pending && t < recoveryTime + recoveryTimeAmt) return false;
+  if (t <= startTime + readyTimeAmt && !meleeActive) return false;
   // 8. the fire clock: shots are due 0.8 of a period after the last one, scheduled a period
   // apart, so a held trigger fires at the weapon's rate on average whatever the frame rate.
   double clock = time().time;
@@ -412,48 +566,90 @@ bool WeaponBehavior::Fire() {
   if (!(timeScale() >= 1 || t >= shootStartTime + fireRate)) return false;
   if (!(nextFireTime - schedulingTime < clock)) return false;
   // 9. the shot
+  bool melee = isMelee() || meleeActive;
   firePitch = random::range(0.96f, 1.0f);
   if (AudioSource* s = audio_.get()) s->pitch = firePitch;
-  play(fireSnd, fireVol);
+  play(melee && !meleeSnd.empty() ? meleeSnd : fireSnd, fireVol);
   lastFireTime = nextFireTime;
   nextFireTime += fireRate;
   if (semiAuto) semiState = true;
-  bulletsJustFired += 1;
-  shootStartTime = t;
-  shooting = true;
-  if (SceneObject* flash = muzzleFlash.get()) flash->setActive(true);
-  fireOneShot();
+  bulletsReloaded = 0;
+  if (!melee) {
+    bulletsJustFired += 1;
+    if (SceneObject* flash = muzzleFlash.get()) flash->setActive(true);
+  }
+  if (!(walker_ && walker_.get()->holdingObject)) {
+    shootStartTime = t;
+    shooting = true;
+    doReleaseFire = false;
+  }
+  stopRoutine("FireOneShot");
+  startRoutine("FireOneShot", fireOneShot());
   return true;
 }
 
-void WeaponBehavior::fireOneShot() {
+Routine WeaponBehavior::fireOneShot() {
+  bool quick = meleeActive && !isMelee();
+  bool melee = isMelee() || meleeActive;
+  FPSRigidBodyWalker* walker = walker_.get();
+  if (melee && walker && walker->sprintActive) co_await waitSeconds(0.15);
   hitCount = 0;
   ++shotsFired;
-  if (useWeaponKick) {
-    WeaponKick();
-    trigger("Fire");
-  }
-  if (doReload) {
-    bulletsLeft -= 1;
+  // The shot leaves where the view points as the trigger breaks; the kick turns the view after.
+  if (SceneObject* cam = camera_.get()) aimRotation_ = cam->transform().rotation();
+  if (!melee) {
+    if (useWeaponKick) {
+      WeaponKick();
+      trigger("Fire");
+    }
+    if (doReload) {
+      bulletsLeft -= 1;
+    } else {
+      ammo -= 1;
+    }
+    if (burstState) ++burstShotsFired;
   } else {
-    ammo -= 1;
+    FPSPlayer* p = player_.get();
+    bool behind = p && p->canBackstab;
+    if ((swingSide || behind) && !quick) {
+      // From the right: the swing that takes an enemy from behind.
+      trigger("MeleeSwingRight");
+      swingSide = false;
+      if (behind) ++backstabs;
+    } else if (!quick) {
+      trigger("MeleeSwingLeft");
+      swingSide = true;
+    } else {
+      trigger("Melee");
+    }
+    bool thirdPerson = false;
+    if (FPSPlayer* pl = player_.get()) {
+      if (CameraControl* cc = pl->CameraControlComponent.get()) thirdPerson = cc->thirdPersonActive;
+    }
+    float delay = quick ? offhandMeleeDelay : (thirdPerson ? tpMeleeSwingDelay : meleeSwingDelay);
+    co_await waitSeconds(delay);
   }
-  if (burstState) ++burstShotsFired;
   SceneObject* cam = camera_.get();
-  if (!cam) return;
+  if (!cam) co_return;
   Vec3 from = cam->transform().position();
+  weaponLookDirection = aimRotation_ * Vec3{0, 0, 1};
+  origin = from;
   for (int i = 0; i < projectileCount; ++i) {
     direction = SprayDirection();
-    weaponLookDirection = cam->transform().forward();
-    origin = from;
-    auto hit = Physics::raycast(from, direction, range, static_cast<uint32_t>(bulletMask));
-    if (hit) HitObject(*hit, direction, false);
-    if (WeaponEffects* fx = effects_.get(); fx && !isMelee())
-      fx->BulletTracers(direction,
-                        from + cam->transform().right() * 0.1f - cam->transform().up() * 0.08f,
-                        2.0f, 0.5f, true);
+    if (melee) {
+      meleeSweep(quick);
+      if (quick) break;
+    } else if (projectilePoolIndex > 0) {
+      launch(direction);
+    } else {
+      hitscan(from, direction);
+      if (WeaponEffects* fx = effects_.get())
+        fx->BulletTracers(direction,
+                          from + cam->transform().right() * 0.1f - cam->transform().up() * 0.08f,
+                          2.0f, 0.5f, true);
+    }
   }
-  if (WeaponEffects* fx = effects_.get(); fx && !isMelee()) {
+  if (WeaponEffects* fx = effects_.get(); fx && !melee && projectilePoolIndex <= 0) {
     // The casing leaves the breech to the right and up, a little forward.
     const Transform& c = cam->transform();
     Vec3 eject = from + c.right() * 0.12f - c.up() * 0.1f + c.forward() * 0.35f;
@@ -461,6 +657,65 @@ void WeaponBehavior::fireOneShot() {
                     c.forward() * random::range(0.4f, 0.6f);
     fx->SpawnShell(fx->shellRBPoolIndex, eject, c.rotation(), throwDir * 0.04f);
   }
+}
+
+void WeaponBehavior::hitscan(Vec3 from, Vec3 dir) {
+  auto hit = Physics::raycast(from, dir, range, static_cast<uint32_t>(bulletMask));
+  if (!hit) return;
+  HitObject(*hit, dir, false);
+  // Into water: the shot goes on below the surface and hits what lies there.
+  if (hit->tag() == "Water") {
+    float left = range - hit->distance;
+    auto under =
+        Physics::raycast(hit->point + dir * 0.01f, dir, left, static_cast<uint32_t>(liquidMask));
+    if (under) HitObject(*under, dir, true);
+  }
+}
+
+void WeaponBehavior::meleeSweep(bool quick) {
+  SceneObject* cam = camera_.get();
+  if (!cam) return;
+  rangeAmt = quick ? offhandMeleeRange : range;
+  FPSRigidBodyWalker* walker = walker_.get();
+  float radius = 0.15f;
+  float reach = rangeAmt;
+  if (walker) {
+    if (CapsuleCollider* c = walker->capsule.get()) radius = 0.3f * c->radius;
+    reach = rangeAmt * (1 + 0.5f * walker->playerHeightMod);
+  }
+  Vec3 from = cam->transform().position();
+  Vec3 fwd = cam->transform().forward();
+  uint32_t mask = static_cast<uint32_t>(bulletMask);
+  auto hit = Physics::sphereCast(from, radius, fwd, reach, mask);
+  if (!hit) hit = Physics::raycast(from, fwd, rangeAmt, mask);
+  if (hit) HitObject(*hit, direction, false);
+}
+
+void WeaponBehavior::launch(Vec3 dir) {
+  SceneObject* cam = camera_.get();
+  if (!cam) return;
+  Ironsights* sights = sights_.get();
+  bool dz = sights && sights->dzAiming;
+  Vec3 at =
+      cam->transform().position() + cam->transform().forward() * (dz ? 0.5f : projSpawnForward);
+  projectileForceAmt =
+      pullProjectileForce ? projectileForce * fireHoldMult + minimumProjForce : projectileForce;
+  ++projectilesLaunched;
+  ProjectileShot shot;
+  shot.drawFactor = fireHoldMult;
+  shot.fuseTime = fuseTime * (1 - fireHoldMult) + 0.2f;
+  shot.visibleDelay = dz ? 0.0f : 0.2f;
+  shot.spinUp = projRotUp;
+  shot.spinSide = projRotSide;
+  shot.weapon = this;
+  launchProjectile(projectilePoolIndex, at, cam->transform().rotation(), dir * projectileForceAmt,
+                   shot);
+  fireHoldTimer = 0;
+  fireHoldMult = 0;
+  // An off-hand grenade has left the hand: the inventory brings the previous weapon back.
+  PlayerWeapons* inv = inventory_.get();
+  if (inv && inv->offhandThrowActive && weaponNumber == inv->grenadeWeapon)
+    inv->grenadeThrownState = true;
 }
 
 Vec3 WeaponBehavior::SprayDirection() {
@@ -484,7 +739,7 @@ Vec3 WeaponBehavior::SprayDirection() {
   }
   float r1 = random::value(), r2 = random::value();
   Vec3 local{growth * shotSpreadAmt * (1 - 2 * r1), growth * shotSpreadAmt * (1 - 2 * r2), 1};
-  return (transform().rotation() * local).normalized();
+  return (aimRotation_ * local).normalized();
 }
 
 void WeaponBehavior::WeaponKick() {
@@ -506,8 +761,15 @@ void WeaponBehavior::WeaponKick() {
   float side = random::range(-2 * kickSideAmt, 2 * kickSideAmt);
   float up = random::range(1.5f * kickUpAmt, 2 * kickUpAmt);
   float roll = random::range(0.5f, 1.0f) * kickRollAmt * (random::value() > 0.5f ? 1 : -1) * 1.5f;
-  // The weapon model takes a tenth of the kick and eases back (onLateUpdate).
+  // The weapon model takes a tenth of the kick and eases back (onLateUpdate); the camera turns a
+  // tenth of the way toward the kicked view and the camera control eases it back to level.
   modelKick = modelKick + Vec3{-up, side, roll} * 0.1f;
+  if (SceneObject* cam = camera_.get()) {
+    Quat current = cam->transform().localRotation();
+    Vec3 e = current.eulerAngles();
+    cam->transform().setLocalRotation(
+        slerp(current, Quat::euler({e.x - up, e.y - side, e.z}), 0.1f));
+  }
   if (useViewClimb) {
     float f = 1;
     if (useRecoilIncrease) {
@@ -535,7 +797,7 @@ void WeaponBehavior::HitObject(const PhysicsHit& hit, Vec3 directionArg, bool is
       rb->addForceAtPosition(directionArg * (force / (fixedDeltaTime() * 100)), hit.point);
   }
   // 2.-3. the receivers take the damage through their operation by name
-  damageAmt = static_cast<float>(damage);
+  damageAmt = meleeActive && !isMelee() ? offhandMeleeDamage : static_cast<float>(damage);
   SceneObject* obj = hit.object.get();
   if (!obj) return;
   lastHitName = obj->name();
@@ -605,6 +867,13 @@ void PlayerWeapons::onStart() {
       w->applyUpgrades();
     }
   }
+  currentGrenade = 0;
+  if (!grenadeOrder.empty()) {
+    SceneObject* g = grenadeOrder.front().get();
+    WeaponBehavior* gw = g ? g->getComponent<WeaponBehavior>() : nullptr;
+    GrenadeWeaponBehaviorComponent = gw ? Handle<WeaponBehavior>(*gw) : Handle<WeaponBehavior>();
+    grenadeWeapon = gw ? gw->weaponNumber : 0;
+  }
   if (WeaponBehavior* backup = slot(backupWeapon)) {
     backup->droppable = false;
     backup->addsToTotalWeaps = false;
@@ -658,14 +927,20 @@ Routine PlayerWeapons::selectRoutine(int index, bool isOffhandThrow, bool endOff
   if (outgoing) outgoing->stopReload();
   switchTime = now();
   float loaded = sinceLoad();
-  if (loaded > 1 && !offhandThrowActive && !changesnd.empty()) {
+  if (loaded > 1 && !offhandThrowActive && !displayingGrenade && !changesnd.empty()) {
     if (AudioSource* s = audio_.get()) s->playOneShot(changesnd, 1);
   }
+  bool running = walker && (walker->canRun && walker->sprintActive);
   if (outgoing && outgoing->object().activeInHierarchy()) {
-    if (Animator* a = outgoing->animator()) a->setTrigger("Switch");
+    if (Animator* a = outgoing->animator()) a->setTrigger(running ? "SprintBack" : "Switch");
   }
   // The old weapon goes down before the new one comes up, except at level start.
-  if (loaded > 2) co_await waitSeconds(0.2);
+  Ironsights* sights = player_ ? player_.get()->IronsightsComponent.get() : nullptr;
+  if (loaded > 2) {
+    if (sights)
+      sights->switchMove = outgoing && outgoing->verticalWeapon && !isOffhandThrow ? -1.2f : -0.4f;
+    co_await waitSeconds(0.2);
+  }
   for (int i = 0; i <= lastSlot(); ++i) {
     WeaponBehavior* w = slot(i);
     if (!w) continue;
@@ -675,9 +950,13 @@ Routine PlayerWeapons::selectRoutine(int index, bool isOffhandThrow, bool endOff
       if (FPSRigidBodyWalker* wk = walker_.get())
         wk->WeaponBehaviorComponent = CurrentWeaponBehaviorComponent;
       w->object().setActive(true);
-      if (endOffhandThrow) switchTime = now() - 0.5f;
+      if (endOffhandThrow) {
+        w->isOffhandThrow = true;
+        switchTime = now() - 0.5f;
+      }
       w->InitializeWeapon();
       currentWeapon = index;
+      if (sights) sights->switchMove = 0;
     } else {
       w->object().setActive(false);
     }
@@ -685,11 +964,123 @@ Routine PlayerWeapons::selectRoutine(int index, bool isOffhandThrow, bool endOff
   ++switchCount;
 }
 
+Routine PlayerWeapons::DisplayGrenadeSwitch() {
+  co_await waitSeconds(1.0);
+  SelectWeapon(prevWepToGrenIndex, false, true);
+}
+
+void PlayerWeapons::DropWeapon(int weapon) {
+  dropWeaponNow(weapon, false);
+}
+
+void PlayerWeapons::dropWeaponNow(int weapon, bool deathDrop) {
+  WeaponBehavior* w = slot(weapon);
+  if (!w || !w->haveWeapon) return;
+  w->haveWeapon = false;
+  FPSPlayer* p = player_.get();
+  FPSRigidBodyWalker* walker = walker_.get();
+  bool alive = !p || p->hitPoints >= 1;
+  float inputY = walker ? walker->inputY : 0;
+  float impulse = alive ? (inputY > 0   ? 8.0f
+                           : inputY < 0 ? 2.0f
+                                        : 4.0f)
+                        : (inputY > 0 ? 4.0f : 2.0f);
+  if (deathDrop ? currentWeapon != 0 : currentWeapon != backupWeapon && currentWeapon != 0)
+    dropWeapon = true;
+  UpdateTotalWeapons();
+  if (!w->weaponDropObj.empty()) {
+    SceneObject* player = playerObj.get();
+    SceneObject* cam = transform().parent();
+    CameraControl* cc = p ? p->CameraControlComponent.get() : nullptr;
+    bool thirdPerson = cc && cc->thirdPersonActive;
+    Vec3 base = thirdPerson && player ? player->transform().position()
+                : cam                 ? cam->transform().position()
+                                      : transform().position();
+    Vec3 fwd = player ? player->transform().forward() : Vec3{0, 0, 1};
+    Quat rot = cam ? cam->transform().rotation() : Quat{};
+    ObjectHandle dropped =
+        world().instantiate(w->weaponDropObj, base + fwd * 0.25f - Vec3::up() * 0.25f, rot);
+    if (SceneObject* o = dropped.get()) {
+      ++dropCount;
+      lastDropped = dropped;
+      if (Rigidbody* rb = o->getComponent<Rigidbody>()) {
+        rb->addForce(fwd * impulse, ForceMode::Impulse);
+        float up = random::value() > 0.5f ? 7.0f : -7.0f;
+        float right = random::value() > 0.5f ? 7.0f : -7.0f;
+        rb->addRelativeTorque(Vec3::up() * up, ForceMode::Impulse);
+        rb->addRelativeTorque(Vec3{1, 0, 0} * right, ForceMode::Impulse);
+      }
+    }
+  }
+  if (deathDrop) {
+    SelectWeapon(0);
+    return;
+  }
+  // With other counted weapons left the next frame raises the next of them.
+  if (totalWeapons != 0 || currentWeapon == 0 || currentWeapon == backupWeapon) return;
+  WeaponBehavior* backup = slot(backupWeapon);
+  SelectWeapon(backup && backup->haveWeapon && p && p->hitPoints > 1 ? backupWeapon : 0);
+}
+
 void PlayerWeapons::onUpdate() {
+  // An off-hand grenade has gone: the weapon held before comes back at once.
+  if (grenadeThrownState) {
+    pullGrenadeState = false;
+    grenadeThrownState = false;
+    offhandThrowActive = false;
+    SelectWeapon(prevWepToGrenIndex, false, true);
+  }
+  stepInput();
   float t = now();
   switching = t < switchTime + 0.87f;
+  if (displayingGrenade && t > grenDisplayTime + 2.0f) displayingGrenade = false;
   sprintSwitching = t < sprintSwitchTime + 0.44f;
-  stepInput();
+}
+
+void PlayerWeapons::stepGrenades() {
+  InputControl* in = input_.get();
+  if (grenadeOrder.empty() || !in) return;
+  auto grenadeAt = [&](int i) -> WeaponBehavior* {
+    if (i < 0 || i >= static_cast<int>(grenadeOrder.size())) return nullptr;
+    SceneObject* o = grenadeOrder[static_cast<size_t>(i)].get();
+    return o ? o->getComponent<WeaponBehavior>() : nullptr;
+  };
+  auto usable = [](WeaponBehavior* g) { return g && g->haveWeapon && g->ammo > 0; };
+  // The next grenade type, shown for a moment.
+  if (in->selectGrenPress && !displayingGrenade) {
+    int last = static_cast<int>(grenadeOrder.size()) - 1;
+    int next = currentGrenade;
+    if (currentGrenade >= last) {
+      if (usable(grenadeAt(0))) next = 0;
+    } else if (usable(grenadeAt(currentGrenade + 1))) {
+      next = currentGrenade + 1;
+    }
+    WeaponBehavior* g = grenadeAt(next);
+    if (usable(g)) {
+      currentGrenade = next;
+      GrenadeWeaponBehaviorComponent = Handle<WeaponBehavior>(*g);
+      grenadeWeapon = g->weaponNumber;
+      prevWepToGrenIndex = currentWeapon;
+      displayingGrenade = true;
+      grenDisplayTime = now();
+      SelectWeapon(grenadeWeapon, true, false);
+      startRoutine("DisplayGrenadeSwitch", DisplayGrenadeSwitch());
+    }
+  }
+  // The off-hand throw: the grenade comes up over the weapon, is drawn while the control is
+  // held and flies when it is let go.
+  WeaponBehavior* g = GrenadeWeaponBehaviorComponent.get();
+  CameraControl* cc = player_ ? player_.get()->CameraControlComponent.get() : nullptr;
+  bool rotating = cc && cc->rotating;
+  if (currentWeapon != grenadeWeapon && g && g->haveWeapon && g->ammo > 0 && !displayingGrenade &&
+      in->grenadeHold && !pullGrenadeState && !rotating) {
+    if (WeaponBehavior* cur = CurrentWeaponBehaviorComponent.get()) cur->CancelWeaponPull(false);
+    offhandThrowActive = true;
+    prevWepToGrenIndex = currentWeapon;
+    SelectWeapon(grenadeWeapon, true, false);
+    pullGrenadeState = true;
+    grenadeThrownState = false;
+  }
 }
 
 void PlayerWeapons::stepInput() {
@@ -700,8 +1091,24 @@ void PlayerWeapons::stepInput() {
   if (walker && !walker->grounded && walker->sprintActive) return;
   if (walker && walker->holdingObject) return;
   WeaponBehavior* cur = CurrentWeaponBehaviorComponent.get();
-  if (cur && cur->shooting && (!p || p->hitPoints >= 1)) return;
+  bool alive = !p || p->hitPoints >= 1;
+  if (cur && cur->shooting && alive) return;
+  stepGrenades();
   if (sprintSwitching) return;
+  // Dropping: the held weapon is thrown ahead; the backup pistol stays.
+  bool sprinting = walker && walker->sprintActive;
+  if ((in->dropPress || in->xboxDpadDownPress) && currentWeapon != 0 && !pullGrenadeState &&
+      !sprinting && cur && cur->droppable && !cur->dropWillDupe) {
+    DropWeapon(currentWeapon);
+  }
+  if (!alive && !deadDropped) {
+    if (cur) {
+      cur->droppable = true;
+      if (SceneObject* flash = cur->muzzleFlash.get()) flash->setActive(false);
+    }
+    deadDropped = true;
+    dropWeaponNow(currentWeapon, true);
+  }
   int last = lastSlot();
   if (last < 0) return;
   int selected = -1;

@@ -45,6 +45,14 @@ class WeaponBehavior : public Component {
   WF_FIELD(bool, showAimingCrosshair) = true;
   WF_FIELD(bool, unarmed) = false;
   WF_FIELD(bool, canJumpZoom) = true;
+  // Dropped into the world as this pickup; none: the weapon just leaves the inventory.
+  WF_FIELD(TemplateRef, weaponDropObj);
+  // Held upright (the bow): lowered further on a switch.
+  WF_FIELD(bool, verticalWeapon) = false;
+  // The third-person body's arm poses for this weapon: 0 unarmed, 1-2 melee, 3 pistol, 5 long
+  // gun, 6 bow, 7 thrown.
+  WF_FIELD(int, tpWeaponAnimType, range(0, 7)) = 5;
+  WF_FIELD(bool, tpUseShotgunAnims) = false;
   // ---- shots ----
   WF_FIELD(int, damage, atLeast(0)) = 10;
   WF_STATE(float, damageAmt) = 0;
@@ -53,7 +61,49 @@ class WeaponBehavior : public Component {
   WF_FIELD(float, fireRate, atLeast(0)) = 0.097f;
   WF_FIELD(int, projectileCount, atLeast(1)) = 1;
   WF_FIELD(int, bulletMask) = -1;
+  // What a shot into water hits below the surface.
+  WF_FIELD(int, liquidMask) = -1;
+  // ---- projectiles: pool index 0 is a hitscan gun ----
+  WF_FIELD(int, projectilePoolIndex, atLeast(0)) = 0;
+  WF_FIELD(float, projSpawnForward) = 0.5f;
+  // Launch speed along the aim; with pullProjectileForce it grows with the draw.
+  WF_FIELD(float, projectileForce, atLeast(0)) = 0;
+  WF_FIELD(bool, pullProjectileForce) = false;
+  WF_FIELD(float, minimumProjForce, atLeast(0)) = 1.5f;
+  WF_STATE(float, projectileForceAmt) = 0;
+  WF_FIELD(float, projRotUp) = 0;
+  WF_FIELD(float, projRotSide) = 0;
+  WF_FIELD(float, fuseTime, atLeast(0)) = 2.0f;
+  WF_STATE(int, projectilesLaunched) = 0;
+  // ---- draw and release (bow, grenade) ----
+  WF_FIELD(bool, fireOnRelease) = false;
+  WF_STATE(bool, fireOnReleaseState) = false;
+  WF_STATE(bool, doReleaseFire) = false;
+  WF_STATE(bool, pullAnimState) = false;
+  WF_STATE(bool, releaseAnimState) = false;
+  WF_FIELD(float, pullTime, atLeast(0)) = 0.5f;
+  WF_FIELD(float, releaseTime, atLeast(0)) = 0.5f;
+  WF_STATE(float, pullTimer) = -16;
+  WF_STATE(float, releaseTimer) = -16;
+  WF_FIELD(float, maxHoldTime, atLeast(0.01)) = 3.0f;
+  WF_STATE(float, fireHoldTimer) = 0;
+  WF_STATE(float, fireHoldMult) = 0;
+  // ---- melee: a swing delay makes a melee weapon; guns may have a quick melee ----
   WF_FIELD(float, meleeSwingDelay, atLeast(0)) = 0;
+  WF_FIELD(float, tpMeleeSwingDelay, atLeast(0)) = 1.0f;
+  WF_FIELD(bool, offhandMeleeAttack) = false;
+  WF_FIELD(float, meleeAttackTime, atLeast(0)) = 0.3f;
+  WF_FIELD(float, offhandMeleeDelay, atLeast(0)) = 0.15f;
+  WF_FIELD(float, offhandMeleeRange, atLeast(0)) = 1.5f;
+  WF_FIELD(float, offhandMeleeDamage, atLeast(0)) = 100;
+  WF_FIELD(bool, allowDownwardMelee) = true;
+  WF_FIELD(bool, meleeIfNoAmmo) = false;
+  WF_STATE(float, lastMeleeTime) = -16;
+  WF_STATE(bool, meleeActive) = false;
+  WF_STATE(bool, swingSide) = false;
+  WF_STATE(float, rangeAmt) = 0;
+  // Swings that were backstabs: the enemy turned away and the swing from the right.
+  WF_STATE(int, backstabs) = 0;
   // ---- fire modes ----
   WF_FIELD(bool, fireModeSelectable) = false;
   WF_STATE(bool, fireModeState) = false;
@@ -98,6 +148,8 @@ class WeaponBehavior : public Component {
   WF_FIELD(float, readyTime, atLeast(0)) = 0.6f;
   WF_STATE(float, readyTimeAmt) = 0.6f;
   WF_STATE(float, startTime) = -16;
+  WF_FIELD(float, offhandThrowReadyMod, atLeast(0)) = 0.4f;
+  WF_STATE(bool, isOffhandThrow) = false;
   WF_STATE(double, nextFireTime) = 0;
   WF_STATE(double, lastFireTime) = -16;
   WF_FIELD(float, schedulingTime, atLeast(0)) = 0.1f;
@@ -127,13 +179,40 @@ class WeaponBehavior : public Component {
   WF_STATE(bool, lastReload) = false;
   WF_STATE(bool, sprintReloadState) = false;
   WF_STATE(bool, cantFireState) = false;
+  WF_STATE(int, bulletsReloaded) = 0;
+  // ---- where the aiming part holds the weapon, from its place at the hip (metres) ----
+  WF_FIELD(float, zoomFOV, range(1, 179)) = 55;
+  WF_FIELD(float, zoomFOVTp, range(0, 179)) = 0;
+  WF_FIELD(bool, fpZoomForTp) = false;
+  WF_FIELD(float, zoomSensitivity, range(0, 10)) = 0.5f;
+  WF_FIELD(float, zoomXPosition) = 0;
+  WF_FIELD(float, zoomYPosition) = 0;
   WF_FIELD(float, zoomZPosition) = 0;
+  WF_FIELD(float, unzoomXPosition) = 0;
+  WF_FIELD(float, unzoomYPosition) = 0;
+  WF_FIELD(float, unzoomZPosition) = 0;
+  WF_FIELD(float, backstabXPosition) = 0;
+  WF_FIELD(float, backstabYPosition) = -0.05f;
+  WF_FIELD(float, backstabZPosition) = -0.05f;
+  WF_FIELD(float, crouchXPosition) = 0;
+  WF_FIELD(float, crouchYPosition) = 0;
+  WF_FIELD(float, sprintXPosition) = 0;
+  WF_FIELD(float, kickBackAmtUnzoom) = -0.025f;
+  WF_FIELD(float, kickBackAmtZoom) = -0.012f;
+  WF_FIELD(float, pullBackAmt) = -0.04f;
+  WF_FIELD(float, swayAmountUnzoomed) = 1;
+  WF_FIELD(float, swayAmountZoomed) = 1;
+  WF_FIELD(float, idleSwayAmt) = 1;
+  WF_FIELD(float, zoomIdleSwayAmt) = 1;
   // ---- sounds ----
   WF_FIELD(SoundRef, fireSnd);
   WF_FIELD(float, fireVol, range(0, 1)) = 0.9f;
   WF_FIELD(SoundRef, noammoSnd);
   WF_FIELD(SoundRef, reloadSnd);
   WF_FIELD(SoundRef, readySnd);
+  WF_FIELD(SoundRef, reloadLastSnd);
+  WF_FIELD(SoundRef, meleeSnd);
+  WF_FIELD(SoundRef, pullSnd);
   WF_STATE(float, firePitch) = 1;
   WF_STATE(std::string, lastSound);
   // ---- muzzle flash: an object switched on for a moment at each gun shot ----
@@ -152,6 +231,8 @@ class WeaponBehavior : public Component {
   // The direction of one ray of the next shot, spread and recoil growth included.
   Vec3 SprayDirection();
   void WeaponKick();
+  // A melee weapon, or a gun in its quick melee.
+  bool isMelee() const { return meleeSwingDelay > 0; }
   // Pushes the body that was hit and calls the receivers' damage operation by name.
   void HitObject(const PhysicsHit& hit, Vec3 directionArg, bool isSecondCast);
   WF_OP(CancelWeaponPull);
@@ -170,12 +251,18 @@ class WeaponBehavior : public Component {
   Animator* animator() const;
 
  private:
-  bool isMelee() const { return meleeSwingDelay > 0; }
   bool reloadAllowed() const;
+  bool singleReload() const { return bulletsToReload != bulletsPerClip; }
   void startReload();
   Routine reloadRoutine();
-  void fireOneShot();
+  Routine fireOneShot();
+  void hitscan(Vec3 from, Vec3 dir);
+  void meleeSweep(bool quick);
+  void launch(Vec3 dir);
   void stepFireMode();
+  void stepDraw();
+  void stepMelee();
+  void stepReloadCancel();
   void stepTrigger();
   void stepReloadStart();
   void stepPose();
@@ -198,6 +285,7 @@ class WeaponBehavior : public Component {
   Handle<AudioSource> audio_;
   Handle<WeaponEffects> effects_;
   bool sprinting_ = false;
+  Quat aimRotation_;  // the view's rotation as the shot was taken
 };
 
 // The weapon inventory on the weapon root: the fixed list of slots, which is raised, the timed
@@ -207,8 +295,13 @@ class PlayerWeapons : public Component {
   WF_COMPONENT(PlayerWeapons);
   WF_ORDER(15);
   WF_FIELD(Handle<WeaponBehavior>, CurrentWeaponBehaviorComponent);
+  WF_STATE(Handle<WeaponBehavior>, GrenadeWeaponBehaviorComponent);
   WF_FIELD(std::vector<ObjectHandle>, weaponOrder);
   WF_STATE(std::vector<Handle<WeaponBehavior>>, weaponBehaviors);
+  // The grenade slots, in the order the grenade control cycles them.
+  WF_FIELD(std::vector<ObjectHandle>, grenadeOrder);
+  WF_STATE(int, grenadeWeapon) = 0;
+  WF_STATE(int, currentGrenade) = 0;
   WF_FIELD(int, firstWeapon, atLeast(0)) = 0;
   WF_FIELD(int, backupWeapon, atLeast(0)) = 1;
   WF_STATE(int, currentWeapon) = 0;
@@ -219,14 +312,21 @@ class PlayerWeapons : public Component {
   WF_STATE(bool, switching) = false;
   WF_STATE(bool, sprintSwitching) = false;
   WF_STATE(bool, dropWeapon) = false;
+  WF_STATE(bool, deadDropped) = false;
+  WF_STATE(bool, displayingGrenade) = false;
+  WF_STATE(float, grenDisplayTime) = -16;
+  WF_STATE(int, prevWepToGrenIndex) = 0;
+  WF_STATE(bool, grenadeThrownState) = false;
   WF_STATE(bool, pullGrenadeState) = false;
   WF_STATE(bool, pullWeaponState) = false;
   WF_STATE(bool, pullWeaponDelay) = false;
   WF_STATE(bool, offhandThrowActive) = false;
   WF_FIELD(SoundRef, changesnd);
   WF_FIELD(ObjectHandle, playerObj);
-  // Switches that finished raising their slot.
+  // Switches that finished raising their slot; weapons dropped into the world.
   WF_STATE(int, switchCount) = 0;
+  WF_STATE(int, dropCount) = 0;
+  WF_STATE(ObjectHandle, lastDropped);
 
   void onStart() override;
   void onUpdate() override;
@@ -239,6 +339,11 @@ class PlayerWeapons : public Component {
   void UpdateTotalWeapons();
   WF_OP(GiveAllWeaponsAndAmmo);
   void GiveAllWeaponsAndAmmo();
+  // Drops slot weapon into the world (its pickup thrown ahead of the player).
+  WF_OP(DropWeapon);
+  void DropWeapon(int weapon);
+  // The grenade just picked is shown for a moment, then the previous weapon comes back.
+  Routine DisplayGrenadeSwitch();
 
   WeaponBehavior* slot(int index) const;
   int lastSlot() const { return static_cast<int>(weaponOrder.size()) - 1; }
@@ -247,6 +352,8 @@ class PlayerWeapons : public Component {
   Routine selectRoutine(int index, bool isOffhandThrow, bool endOffhandThrow);
   bool selectable(int index) const;
   void stepInput();
+  void stepGrenades();
+  void dropWeaponNow(int weapon, bool deathDrop);
   float now() const;
 
   Handle<InputControl> input_;

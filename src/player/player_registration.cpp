@@ -25,7 +25,7 @@ namespace wf {
 void registerPlayerComponents() {
   ClassRegistry::global()
       .addAll<Ironsights, CameraControl, MainMenu, DragRigidbody, WeaponPivot, GunSway, Footsteps,
-              PlayerCharacter, WaterZone, MovingPlatform, MovingElevator, InputControl,
+              PlayerCharacter, ThirdPersonWeapons, WaterZone, MovingPlatform, MovingElevator, InputControl,
               SmoothMouseLook, FPSRigidBodyWalker, WorldRecenter, FPSPlayer, HealthText, HungerText,
               ThirstText, AmmoText, HelpText, DamageIndicator, PauseBanner, PainFade, LevelLoadFade,
               PlayerSpawn, PlayerTestbed, TestbedUsable, TestbedTarget, Ladder, EdgeClimbTrigger,

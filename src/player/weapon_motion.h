@@ -32,6 +32,7 @@ class GunSway : public Component {
   WF_STATE(float, swingSpeed) = 0.00015f;
   WF_STATE(float, localSide) = 0;
   WF_STATE(float, localRaise) = 0;
+  WF_STATE(float, localRoll) = 0;
   WF_STATE(Vec3, restPosition);  // the pivot's own place under the camera
   WF_STATE(Vec3, swayOffset);
 

@@ -8,6 +8,7 @@
 #include "combat/damage.h"
 #include "combat/enemies.h"
 #include "combat/npc_registry.h"
+#include "combat/weapons.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_components.h"
@@ -104,6 +105,33 @@ TEST_F(Character, AWeaponsHitByNameIsThePlayersAndHeadShotsKillSoonerThanLimbSho
   ASSERT_TRUE(World::invoke(part("Head"), "ApplyDamage", 20.0f));
   EXPECT_TRUE(health->isDead());
   EXPECT_EQ(deaths->clicks, 1);
+}
+
+TEST_F(Character, AMeleeHitInTheBackIsABackstabOfThirtyTwoTimesTheDamage) {
+  struct C {
+    const char* name;
+    float swingDelay;  // a melee weapon has one
+    bool quickMelee;   // a gun's butt
+    bool behind;
+    float expectedLoss;
+  };
+  const C table[] = {{"knife in the back", 0.12f, false, true, 64},
+                     {"knife in the face", 0.12f, false, false, 2},
+                     {"a gun's quick melee in the back", 0, true, true, 64},
+                     {"a bullet in the back", 0, false, true, 2}};
+  for (const C& c : table) {
+    makeCharacter(false);
+    SceneObject& weaponObj = world.createObject("Weapon");
+    WeaponBehavior& w = weaponObj.addComponent<WeaponBehavior>();
+    w.meleeSwingDelay = c.swingDelay;
+    w.meleeActive = c.quickMelee;
+    ai->playerIsBehind = c.behind;
+    health->ApplyDamage(2, {0, 0, 1}, {}, &weaponObj, true, false, nullptr, 0);
+    EXPECT_FLOAT_EQ(health->hitPoints, 100 - c.expectedLoss) << c.name;
+    world.clearQuietly();
+    registry = &world.createObject("NPC Manager").addComponent<NPCRegistry>();
+    deaths = &world.createObject("Mission script").addComponent<Button>();
+  }
 }
 
 TEST_F(Character, APartWithoutItsOwnerSaysSoAndIgnoresTheHit) {

@@ -191,9 +191,11 @@ TEST(PlayerWeapons, GiveAllWeaponsAndAmmoRecountsTheTotal) {
       {"invoke",
        {{"object", kWeapons}, {"component", "PlayerWeapons"}, {"op", "GiveAllWeaponsAndAmmo"}}}};
   GameRun before = play(3.5, json::array());
-  EXPECT_EQ(inventory(before, "totalWeapons"), 1) << "the rifle; the backup pistol never counts";
+  EXPECT_EQ(inventory(before, "totalWeapons"), 2)
+      << "the knife and the rifle; the backup pistol and the grenades never count";
   GameRun run = play(3.5, {give});
-  EXPECT_EQ(inventory(run, "totalWeapons"), 6) << "slots 2 to 7";
+  EXPECT_EQ(inventory(run, "totalWeapons"), 6)
+      << "knife, bow, shotgun, rifle, sniper rifle, carbine; empty slots hold nothing to count";
   EXPECT_EQ(weapon(run, kRifle, "ammo"), weapon(run, kRifle, "maxAmmo"));
 }
 

@@ -171,6 +171,7 @@ struct Surface {
   int layer = 0;
   bool blended = false;
   bool castShadows = true;
+  bool shadowsOnly = false;  // in the shadow map, not in the view
 };
 
 struct Batch {
@@ -527,7 +528,8 @@ void Renderer::Impl::addSkinnedRenderer(SkinnedMeshRenderer& sr) {
     s.radius = p.mesh.radius * maxScale * 1.5f;
     s.layer = obj.layer();
     s.blended = p.alphaMode == AlphaMode::Blend || tint.a < 1;
-    s.castShadows = sr.castShadows && !s.blended;
+    s.castShadows = (sr.castShadows || sr.shadowsOnly) && !s.blended;
+    s.shadowsOnly = sr.shadowsOnly;
     surfaces.push_back(s);
   }
 }
@@ -800,7 +802,7 @@ void Renderer::Impl::opaquePass(const CameraView& view, const RenderSettings& se
   const float smallest = RenderQuality::current().smallestPropPixels;
   for (std::size_t i = 0; i < surfaces.size(); ++i) {
     const Surface& s = surfaces[i];
-    if (!view.camera->drawsLayer(s.layer)) continue;
+    if (!view.camera->drawsLayer(s.layer) || s.shadowsOnly) continue;
     if (!view.frustum.sees(s.centre, s.radius) || !view.bigEnough(s.centre, s.radius, smallest)) {
       ++stats->culled;
       continue;

@@ -27,6 +27,8 @@ class SkinnedMeshRenderer : public Component {
   WF_FIELD(ModelRef, model);
   WF_FIELD(std::vector<Material>, materials);  // one per model part; the last repeats
   WF_FIELD(bool, castShadows) = true;
+  // Drawn into the shadow map only (a first-person body's shadow with no body in the view).
+  WF_FIELD(bool, shadowsOnly) = false;
   WF_FIELD(bool, receiveShadows) = true;
   // The skeleton's top bone object; bones are found below it by name.
   WF_FIELD(ObjectHandle, rootBone);
