@@ -323,12 +323,14 @@ void PlayerBot::play(float dt) {
   if (marker && marker->hasTarget) goal = marker->target - Vec3{0, marker->heightAbove, 0};
   if (!goal && enemy) goal = enemy->transform().position();
   if (!goal) return;
-  if (flatDistance(feet, *goal) > 1.5f) {
+  // Things to take lie on the ground: close in until they are within an arm's reach of the eye.
+  const float reach = enemy ? 1.5f : 0.9f;
+  if (flatDistance(feet, *goal) > reach) {
     walkTo(feet, *goal, dt);
   } else if (!enemy) {
     // At the mark with nobody left to fight: something to take. A press, not a hold: held, the
     // use control grabs loose bodies instead.
-    lookAt(eye, *goal, dt);
+    lookAt(eye, *goal + Vec3{0, 0.15f, 0}, dt);
     if (world.clock().frameCount % 10 == 0) hold("Use");
   }
 }

@@ -259,14 +259,14 @@ TEST(PickupUse, ATapOfUseTakesTheAmmunitionAndTheCrosshairShowsItsSprite) {
   auto* player = level.find<FPSPlayer>();
   auto* weapons = level.find<PlayerWeapons>();
   SceneObject* box = level.world().findObject("Ammo Box");
-  ASSERT_TRUE(player && box && weapons && weapons->slot(2));
+  ASSERT_TRUE(player && box && weapons && weapons->slot(7));
   ObjectHandle boxHandle = box->handle();
-  const int ammo = weapons->slot(2)->ammo;
+  const int ammo = weapons->slot(7)->ammo;
   level.run(0.3);
   EXPECT_EQ(player->pickupTex.path, "sprites/reticle_ammo.png");
   EXPECT_TRUE(player->crosshairTextureState);
   level.run(0.6);  // the tap at 1.5 s
-  EXPECT_EQ(weapons->slot(2)->ammo, std::min(ammo + 20, weapons->slot(2)->maxAmmo));
+  EXPECT_EQ(weapons->slot(7)->ammo, std::min(ammo + 20, weapons->slot(7)->maxAmmo));
   EXPECT_FALSE(boxHandle) << "taken";
 }
 
