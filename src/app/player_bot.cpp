@@ -97,8 +97,8 @@ bool PlayerBot::handleScreens() {
   }
   // Dialogs and ads first: they stop the world until they are answered. A player out of time
   // takes the offer of a video for more, and closes an ad once it lets them.
-  for (const char* button :
-       {"OkButton", "OkB", "TermsOk", "AdClose", "VideoClose", "WatchVideoButton"}) {
+  for (const char* button : {"OkButton", "OkB", "TermsOk", "SkipCutScene", "AdClose", "VideoClose",
+                             "WatchVideoButton"}) {
     if (world.findObject(button)) return tap(button);
   }
   if (!inMission_) {
