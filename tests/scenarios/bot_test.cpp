@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/prefs/sqlite_pref_store.h"
 #include "support/game_run.h"
 
 namespace wf::test {
@@ -31,6 +32,29 @@ TEST(Bot, FightsInMissionOneAndItsRecordedRunReplaysWithoutIt) {
       runGame(second.path(), {"--seed", "5", "--frames", "2400", "--input", recording});
   ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
   EXPECT_EQ(played.dump, replayed.dump) << "the recording of the bot's run went another way";
+}
+
+// From the menu to the complete screen through the controls alone; the run ends there with
+// status 0 and the bot's line.
+TEST(Bot, FinishesMissionOneFromAFreshInstall) {
+  TempDir data;
+  GameRun run = runGame(data.path(), {"--bot", "1", "--seed", "1", "--frames", "15000"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("bot: mission 1 complete"), std::string::npos) << run.output;
+  EXPECT_EQ(run.dump["prefs"]["TotalLevelsUnlocked"], 1) << "the next mission opened";
+}
+
+// A player whose save has reached mission 9 (the save is written as the game keeps it).
+TEST(Bot, FinishesMissionNineFromASaveThatReachedIt) {
+  TempDir data;
+  {
+    auto prefs = SqlitePrefStore::open(data.path(), {});
+    ASSERT_TRUE(prefs);
+    ASSERT_TRUE(prefs->setInt("TotalLevelsUnlocked", 8));
+  }
+  GameRun run = runGame(data.path(), {"--bot", "9", "--seed", "1", "--frames", "15000"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("bot: mission 9 complete"), std::string::npos) << run.output;
 }
 
 TEST(Bot, RefusesAMissionThatDoesNotExist) {
