@@ -9,9 +9,11 @@
 #include "combat/weapons.h"
 #include "engine/core/world.h"
 #include "engine/navigation/nav_agent.h"
+#include "engine/physics/physics_components.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/runtime/engine.h"
 #include "mission/objective_marker.h"
+#include "mission/props.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
 
@@ -278,61 +280,116 @@ void PlayerBot::play(float dt) {
   const Vec3 feet = player->transform().position();
   const Vec3 eye = camera->transform().position();
 
-  // The gun in hand: reload an empty magazine, change guns when it has nothing left at all.
+  // The gun in hand: reload an empty magazine; change to a gun with rounds when it has none, or
+  // when only a blade is in hand.
   WeaponBehavior* gun = nullptr;
-  for (WeaponBehavior* w : camera->getComponentsInChildren<WeaponBehavior>()) {
-    if (w->haveWeapon && !w->unarmed) {
-      gun = w;
-      break;
-    }
+  bool anyRounds = false;
+  for (WeaponBehavior* w : camera->getComponentsInChildren<WeaponBehavior>(true)) {
+    if (!w->haveWeapon || w->unarmed || w->isMelee()) continue;
+    anyRounds = anyRounds || w->bulletsLeft + w->ammo > 0;
+    if (!gun && w->object().activeInHierarchy()) gun = w;
   }
+  const std::uint64_t frame = world.clock().frameCount;
   if (gun) {
     if (lastWeapon_ == gun->object().handle() && lastBullets_ > gun->bulletsLeft)
       report_.shots += lastBullets_ - gun->bulletsLeft;
     lastWeapon_ = gun->object().handle();
     lastBullets_ = gun->bulletsLeft;
     if (gun->bulletsLeft == 0 && gun->ammo > 0) hold("Reload");
-    if (gun->bulletsLeft == 0 && gun->ammo == 0) hold("Select Next Weapon");
   }
+  const bool emptyHanded = !gun || gun->bulletsLeft + gun->ammo == 0;
+  if (emptyHanded && anyRounds && frame % 20 == 0) hold("Select Next Weapon");
+
+  // Low on health or out of rounds: what the level leaves lying about comes first.
+  const FPSPlayer* self = player->getComponent<FPSPlayer>();
+  const bool hurt = self && self->hitPoints < 0.4f * self->maximumHitPoints;
+  std::optional<Vec3> supply;
+  if (hurt) supply = nearestOf("HealthPickup", feet);
+  if (!supply && !anyRounds) supply = nearestOf("AmmoPickup", feet);
 
   bool visible = false;
   SceneObject* enemy = chooseEnemy(eye, visible);
   fireFrames_ = std::max(0, fireFrames_ - 1);
-  if (enemy && visible) {
-    const Vec3 target = aimPoint(*enemy);
-    lookAt(eye, target, dt);
-    const Vec3 d = target - eye;
-    // How far the view (as drawn, smoothing and kick included) is from the aim point, in
-    // degrees.
-    const Vec3 view = camera->transform().forward();
-    const float off = std::acos(std::clamp(view.dot(d.normalized()), -1.0f, 1.0f)) * kDegrees;
-    // Over the sights, in short bursts: the spread settles between them, and a single-shot gun
-    // fires again on the next pull.
-    hold("Zoom");
-    const std::uint64_t frame = world.clock().frameCount;
-    if (off < 2.0f && frame % 12 < 3) {
-      hold("Fire");
-      fireFrames_ = 20;
+  const float enemyDistance = enemy ? distance(feet, enemy->transform().position()) : 1e30f;
+  if (supply && (!visible || enemyDistance > 15 || !anyRounds)) {
+    if (flatDistance(feet, *supply) > 1.3f) {
+      walkTo(feet, *supply, dt);
+    } else {
+      lookAt(eye, *supply + Vec3{0, 0.15f, 0}, dt);
+      if (frame % 10 == 0) hold("Use");
     }
-    if (distance(feet, enemy->transform().position()) > 30) hold("Forward");
+    return;
+  }
+  if (enemy && visible) {
+    fireAt(eye, aimPoint(*enemy), *camera, frame, dt);
+    // Their aim falls off with distance: close in from afar, step back from a soldier at arm's
+    // length (an animal is only outrun by shooting it).
+    const bool animal = enemy->getComponent<AI>() && enemy->getComponent<AI>()->factionNum == 3;
+    if (enemyDistance > 30) hold("Forward");
+    if (enemyDistance < 8 && !animal) hold("Back");
     return;
   }
   // Nothing in sight: where the HUD's objective mark points, as a player follows it.
   const ObjectiveMarker* marker = world.findComponent<ObjectiveMarker>();
   std::optional<Vec3> goal;
+  SceneObject* thing = marker && marker->hasTarget ? marker->targetObject.get() : nullptr;
   if (marker && marker->hasTarget) goal = marker->target - Vec3{0, marker->heightAbove, 0};
   if (!goal && enemy) goal = enemy->transform().position();
   if (!goal) return;
-  // Things to take lie on the ground: close in until they are within an arm's reach of the eye.
-  const float reach = enemy ? 1.5f : 0.9f;
-  if (flatDistance(feet, *goal) > reach) {
-    walkTo(feet, *goal, dt);
-  } else if (!enemy) {
-    // At the mark with nobody left to fight: something to take. A press, not a hold: held, the
-    // use control grabs loose bodies instead.
-    lookAt(eye, *goal + Vec3{0, 0.15f, 0}, dt);
-    if (world.clock().frameCount % 10 == 0) hold("Use");
+  // A vehicle to destroy: shot at like an enemy once it is in sight.
+  if (thing && !enemy && thing->getComponent<JeepDamage>()) {
+    const Vec3 at = centreOf(*thing);
+    if (distance(eye, at) < 70 && inSight(eye, at, *thing)) {
+      fireAt(eye, at, *camera, frame, dt);
+      return;
+    }
   }
+  if (thing && !enemy && !thing->getComponent<JeepDamage>()) {
+    // Something to take: close in to an arm's reach, look at it and press use. A press, not a
+    // hold: held, the use control grabs loose bodies instead.
+    const Vec3 at = centreOf(*thing);
+    if (flatDistance(feet, at) > 1.3f) {
+      walkTo(feet, at, dt);
+    } else {
+      lookAt(eye, at, dt);
+      if (frame % 10 == 0) hold("Use");
+    }
+    return;
+  }
+  if (flatDistance(feet, *goal) > 1.5f) walkTo(feet, *goal, dt);
+}
+
+// The middle of what can be touched of a thing: its collider's box, else a little above its feet.
+Vec3 PlayerBot::centreOf(const SceneObject& thing) {
+  if (const Collider* c = thing.getComponentInChildren<Collider>()) return c->bounds().centre;
+  return thing.transform().position() + Vec3{0, 0.15f, 0};
+}
+
+void PlayerBot::fireAt(Vec3 eye, Vec3 target, const SceneObject& camera, std::uint64_t frame,
+                       float dt) {
+  lookAt(eye, target, dt);
+  const Vec3 d = target - eye;
+  // How far the view (as drawn, smoothing and kick included) is from the aim point, in degrees.
+  const Vec3 view = camera.transform().forward();
+  const float off = std::acos(std::clamp(view.dot(d.normalized()), -1.0f, 1.0f)) * kDegrees;
+  // Over the sights, in short bursts: the spread settles between them, and a single-shot gun
+  // fires again on the next pull.
+  hold("Zoom");
+  if (off < 2.0f && frame % 12 < 3) {
+    hold("Fire");
+    fireFrames_ = 20;
+  }
+}
+
+std::optional<Vec3> PlayerBot::nearestOf(const char* kind, Vec3 from) {
+  const ClassInfo* info = ClassRegistry::global().find(kind);
+  if (!info) return std::nullopt;
+  std::optional<Vec3> best;
+  for (Component* c : engine_.world().liveComponents(*info)) {
+    const Vec3 p = c->object().transform().position();
+    if (!best || distance(from, p) < distance(from, *best)) best = p;
+  }
+  return best;
 }
 
 std::string PlayerBot::reportLine() const {

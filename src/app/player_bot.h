@@ -57,6 +57,11 @@ class PlayerBot final : public EngineSystem {
   SceneObject* chooseEnemy(Vec3 eye, bool& visible);
   bool inSight(Vec3 eye, Vec3 point, const SceneObject& target) const;
   void lookAt(Vec3 eye, Vec3 point, float dt);
+  // Aims at `target` and pulls the trigger in bursts once the view is on it.
+  void fireAt(Vec3 eye, Vec3 target, const SceneObject& camera, std::uint64_t frame, float dt);
+  static Vec3 centreOf(const SceneObject& thing);
+  // The nearest live component of that class (a pickup kind), by its object's position.
+  std::optional<Vec3> nearestOf(const char* kind, Vec3 from);
   void walkTo(Vec3 from, Vec3 to, float dt);
   void hold(const char* button);
 

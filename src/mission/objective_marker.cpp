@@ -10,6 +10,7 @@
 #include "engine/scene/scene_components.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
+#include "mission/props.h"
 
 namespace wf {
 namespace {
@@ -25,7 +26,8 @@ bool standingEnemy(const CharacterDamage& d) {
 
 }  // namespace
 
-std::optional<Vec3> ObjectiveMarker::currentObjective(World& world, Vec3 from) {
+std::optional<ObjectiveMarker::Objective> ObjectiveMarker::currentObjective(World& world,
+                                                                            Vec3 from) {
   // The nearest standing enemy names the group; the mark goes to the group's centre.
   const CharacterDamage* nearest = nullptr;
   float best = 1e30f;
@@ -39,8 +41,9 @@ std::optional<Vec3> ObjectiveMarker::currentObjective(World& world, Vec3 from) {
     }
   }
   if (nearest) {
+    const ObjectHandle who = nearest->object().handle();
     const SceneObject* group = nearest->object().transform().parent();
-    if (!group) return nearest->object().transform().position();
+    if (!group) return Objective{nearest->object().transform().position(), who};
     Vec3 sum{};
     int n = 0;
     for (const SceneObject* member : group->transform().children()) {
@@ -49,9 +52,15 @@ std::optional<Vec3> ObjectiveMarker::currentObjective(World& world, Vec3 from) {
       sum += member->transform().position();
       ++n;
     }
-    return n ? sum / static_cast<float>(n) : nearest->object().transform().position();
+    return Objective{n ? sum / static_cast<float>(n) : nearest->object().transform().position(),
+                     who};
   }
-  std::optional<Vec3> pickup;
+  for (Component* c : world.liveComponents<JeepDamage>()) {
+    auto& jeep = static_cast<JeepDamage&>(*c);
+    if (!jeep.destroyed && jeep.hitPoints > 0)
+      return Objective{jeep.object().transform().position(), jeep.object().handle()};
+  }
+  std::optional<Objective> pickup;
   best = 1e30f;
   for (const char* kind : kPickupClasses) {
     const ClassInfo* info = ClassRegistry::global().find(kind);
@@ -60,7 +69,7 @@ std::optional<Vec3> ObjectiveMarker::currentObjective(World& world, Vec3 from) {
       const Vec3 p = c->object().transform().position();
       if (wf::distance(from, p) < best) {
         best = wf::distance(from, p);
-        pickup = p;
+        pickup = Objective{p, c->object().handle()};
       }
     }
   }
@@ -77,16 +86,18 @@ void ObjectiveMarker::onLateUpdate() {
   // Dialogs, the pause screen and the end screens slow or stop the world: the mark steps aside
   // for them.
   const bool playing = time().timeScale >= 0.5f;
-  std::optional<Vec3> goal = camera && playing ? currentObjective(world(), eye) : std::nullopt;
+  std::optional<Objective> goal = camera && playing ? currentObjective(world(), eye) : std::nullopt;
   hasTarget = goal.has_value();
   if (mark) mark->color.a = hasTarget ? 0.9f : 0.0f;
+  if (!hasTarget) targetObject = {};
   if (!hasTarget || !rect || !ui) {
     if (label && shownMetres != -1) label->text.clear();
     shownMetres = -1;
     return;
   }
-  target = *goal + Vec3{0, heightAbove, 0};
-  distance = wf::distance(eye, *goal);
+  target = goal->point + Vec3{0, heightAbove, 0};
+  targetObject = goal->object;
+  distance = wf::distance(eye, goal->point);
   const int metres = static_cast<int>(std::lround(distance));
   if (label && metres != shownMetres) label->text = std::to_string(metres) + " m";
   shownMetres = metres;

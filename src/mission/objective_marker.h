@@ -1,8 +1,9 @@
 // ---- ObjectiveMarker: the HUD mark that shows where the mission goes next -------------------
 // Points at the current objective group, the group of the nearest enemy still standing among
-// those the mission has switched on, or failing that the nearest thing to pick up, and shows its
-// distance. On screen it sits over the group; off screen or behind, it waits at the screen's edge
-// on the side to turn to. It steps aside while a dialog or a screen holds the game.
+// those the mission has switched on, else a vehicle still to destroy, else the nearest thing to
+// pick up, and shows its distance. On screen it sits over the group; off screen or behind, it waits
+// at the screen's edge on the side to turn to. It steps aside while a dialog or a screen holds the
+// game.
 #pragma once
 
 #include <optional>
@@ -24,14 +25,19 @@ class ObjectiveMarker : public Component {
   WF_FIELD(float, heightAbove, range(-10, 50)) = 2.2f;  // above the group's centre, metres
   WF_STATE(bool, hasTarget) = false;
   WF_STATE(Vec3, target);
+  WF_STATE(ObjectHandle, targetObject);  // the enemy, vehicle or pickup that chose the target
   WF_STATE(float, distance) = 0;
   WF_STATE(bool, onScreen) = false;
   WF_STATE(int, shownMetres) = -1;
 
   void onLateUpdate() override;
 
-  // What the marker points at, seen from `from`: the centre of the objective group, or empty.
-  static std::optional<Vec3> currentObjective(World& world, Vec3 from);
+  struct Objective {
+    Vec3 point;           // the group's centre, or the thing itself
+    ObjectHandle object;  // the nearest enemy of the group, the vehicle or the pickup
+  };
+  // What the marker points at, seen from `from`, or empty.
+  static std::optional<Objective> currentObjective(World& world, Vec3 from);
 };
 
 }  // namespace wf
