@@ -347,13 +347,23 @@ void PlayerBot::play(float dt) {
   if (thing && !enemy && !thing->getComponent<JeepDamage>()) {
     // Something to take: close in to an arm's reach, look at it and press use. A press, not a
     // hold: held, the use control grabs loose bodies instead.
+    // Something in the way of the reach (a body fallen on it): after a while try from another
+    // side.
     const Vec3 at = centreOf(*thing);
-    if (flatDistance(feet, at) > 1.3f) {
-      walkTo(feet, at, dt);
+    if (thing->handle() != useTarget_) {
+      useTarget_ = thing->handle();
+      useTime_ = 0;
+    }
+    const int side = static_cast<int>(useTime_ / 3.0f) % 4;
+    const Vec3 offsets[4] = {{0, 0, 0}, {0.9f, 0, 0}, {0, 0, 0.9f}, {-0.9f, 0, 0}};
+    const Vec3 stand = at + offsets[side];
+    if (flatDistance(feet, stand) > (side == 0 ? 1.3f : 0.4f)) {
+      walkTo(feet, stand, dt);
     } else {
       lookAt(eye, at, dt);
       if (frame % 10 == 0) hold("Use");
     }
+    useTime_ += dt;
     return;
   }
   if (flatDistance(feet, *goal) > 1.5f) walkTo(feet, *goal, dt);

@@ -89,6 +89,9 @@ class PlayerBot final : public EngineSystem {
   float unstick_ = 0;
   // Firing: a trigger pulled in bursts, so single-shot guns fire again.
   int fireFrames_ = 0;
+  // Taking a thing: which, and how long the bot has tried.
+  ObjectHandle useTarget_;
+  float useTime_ = 0;
   // Score keeping: what each character and the player had last frame.
   std::vector<std::pair<ObjectHandle, float>> enemyHealth_;
   float playerHealth_ = -1;

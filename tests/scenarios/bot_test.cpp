@@ -35,10 +35,12 @@ TEST(Bot, FightsInMissionOneAndItsRecordedRunReplaysWithoutIt) {
 }
 
 // From the menu to the complete screen through the controls alone; the run ends there with
-// status 0 and the bot's line.
+// status 0 and the bot's line. The ad networks answer, as on a phone with a connection: the bot
+// closes their ads and takes the video offer when the countdown runs out.
 TEST(Bot, FinishesMissionOneFromAFreshInstall) {
   TempDir data;
-  GameRun run = runGame(data.path(), {"--bot", "1", "--seed", "1", "--frames", "15000"});
+  GameRun run = runGame(data.path(), {"--bot", "1", "--seed", "1", "--frames", "15000", "--service",
+                                      "ads.video.fill=true"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("bot: mission 1 complete"), std::string::npos) << run.output;
   EXPECT_EQ(run.dump["prefs"]["TotalLevelsUnlocked"], 1) << "the next mission opened";
