@@ -383,9 +383,13 @@ void PlayerBot::fireAt(Vec3 eye, Vec3 target, const SceneObject& camera, std::ui
   const Vec3 view = camera.transform().forward();
   const float off = std::acos(std::clamp(view.dot(d.normalized()), -1.0f, 1.0f)) * kDegrees;
   // Over the sights, in short bursts: the spread settles between them, and a single-shot gun
-  // fires again on the next pull.
+  // fires again on the next pull. Up close the target fills the sights and there is no time to
+  // wait: the trigger stays down while the view is on it.
   hold("Zoom");
-  if (off < 2.0f && frame % 12 < 3) {
+  const float range = d.length();
+  const float onTarget = std::max(2.0f, std::atan2(0.3f, range) * kDegrees);
+  const bool close = range < 12;
+  if (off < onTarget && (close ? frame % 12 < 10 : frame % 12 < 3)) {
     hold("Fire");
     fireFrames_ = 20;
   }
