@@ -311,7 +311,9 @@ void PlayerBot::play(float dt) {
   SceneObject* enemy = chooseEnemy(eye, visible);
   fireFrames_ = std::max(0, fireFrames_ - 1);
   const float enemyDistance = enemy ? distance(feet, enemy->transform().position()) : 1e30f;
-  if (supply && (!visible || enemyDistance > 15 || !anyRounds)) {
+  // Hurt, a player falls back to the medkit whatever is in sight; for rounds only when the fight
+  // is far off or there is nothing left to shoot with.
+  if (supply && (hurt || !visible || enemyDistance > 15 || !anyRounds)) {
     if (flatDistance(feet, *supply) > 1.3f) {
       walkTo(feet, *supply, dt);
     } else {
