@@ -28,7 +28,10 @@ TEST(LinksInAWindow, TheDesktopsOpenerGetsEachLinkAsItsOneArgument) {
                    open(6, "https://x.example/$(touch pwned)"), open(7, "file:///etc/passwd")}}};
   dir.write("input.json", script.dump());
   std::string cmd = "PATH=" + shellQuote((dir / "bin").string()) + ":\"$PATH\" " +
-                    "xvfb-run -a -s '-screen 0 1280x720x24' env LIBGL_ALWAYS_SOFTWARE=1 " +
+                    // The desktop libraries keep buffers for the process's life; the headless
+                    // runs check for leaks.
+                    "xvfb-run -a -s '-screen 0 1280x720x24' env LIBGL_ALWAYS_SOFTWARE=1 "
+                    "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
                     shellQuote(WF_GAME_EXE) + " --fps 60 --frames 40 --data-dir " +
                     shellQuote((dir / "data").string()) + " --input " +
                     shellQuote((dir / "input.json").string()) +
