@@ -6,33 +6,15 @@
 #include <set>
 
 #include "support/game_run.h"
+#include "support/script_events.h"
 
 namespace wf::test {
 namespace {
 
 using nlohmann::json;
 
-json at(double t, json action) {
-  action["at"] = t;
-  return action;
-}
-json tap(double t, const std::string& name) {
-  return at(t, {{"tap", name}});
-}
-json key(double t, const std::string& k) {
-  return at(t, {{"key", k}});
-}
-json invoke(double t, const std::string& object, const std::string& component,
-            const std::string& op, json arg = nullptr) {
-  json inv = {{"object", object}, {"component", component}, {"op", op}};
-  if (!arg.is_null()) inv["arg"] = arg;
-  return at(t, {{"invoke", inv}});
-}
 json ads(double t, const std::string& op, json arg = nullptr) {
   return invoke(t, "AdsManager", "AdsManager", op, arg);
-}
-std::string frames(double seconds) {
-  return std::to_string(static_cast<int>(seconds * 60));
 }
 bool active(const GameRun& run, const std::string& path) {
   const json* o = run.object(path);

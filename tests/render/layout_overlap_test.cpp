@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "support/game_run.h"
+#include "support/script_events.h"
 
 namespace wf::test {
 namespace {
@@ -203,20 +204,6 @@ std::vector<std::string> layoutFaults(const json& dump) {
     }
   }
   return faults;
-}
-
-json at(double t, json action) {
-  action["at"] = t;
-  return action;
-}
-json tap(double t, const std::string& name) {
-  return at(t, {{"tap", name}});
-}
-json invoke(double t, const std::string& object, const std::string& component,
-            const std::string& op, json arg = nullptr) {
-  json inv = {{"object", object}, {"component", component}, {"op", op}};
-  if (!arg.is_null()) inv["arg"] = arg;
-  return at(t, {{"invoke", inv}});
 }
 
 struct Screen {

@@ -1,27 +1,15 @@
 // What a new player meets in the first minutes, through the real executable and content: the
 // countdown's end, the objective and info dialogs, the pause key and the menu's back key.
 #include "support/game_run.h"
+#include "support/script_events.h"
 
 namespace wf::test {
 namespace {
 
 using nlohmann::json;
 
-json at(double t, json action) {
-  action["at"] = t;
-  return action;
-}
-json tap(double t, const std::string& name) {
-  return at(t, {{"tap", name}});
-}
-json key(double t, const std::string& name) {
-  return at(t, {{"key", name}});
-}
 json press(double t, const std::string& control) {
   return at(t, {{"hold", control}, {"for", 0}});
-}
-std::string frames(double seconds) {
-  return std::to_string(static_cast<int>(seconds * 60));
 }
 bool active(const GameRun& run, const std::string& path) {
   const json* o = run.object(path);

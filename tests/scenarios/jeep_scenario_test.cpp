@@ -9,22 +9,12 @@
 
 #include "engine/prefs/sqlite_pref_store.h"
 #include "support/game_run.h"
+#include "support/script_events.h"
 
 namespace wf::test {
 namespace {
 
 using json = nlohmann::json;
-
-json at(double t, json event) {
-  event["at"] = t;
-  return event;
-}
-json invoke(double t, const std::string& object, const std::string& component,
-            const std::string& op, json arg = nullptr) {
-  json call = {{"object", object}, {"component", component}, {"op", op}};
-  if (!arg.is_null()) call["arg"] = arg;
-  return at(t, {{"invoke", call}});
-}
 
 // Mission 5 from the menu; its first two stages ended so the jeep's stage is on from 6.4 s.
 std::vector<json> jeepStage() {

@@ -1,33 +1,15 @@
 // The game's outer loop through the command line on the real content: the first start's coins,
 // the level list's locks, a mission played to its end and back, failure, pause and round trips.
 #include "support/game_run.h"
+#include "support/script_events.h"
 
 namespace wf::test {
 namespace {
 
 using nlohmann::json;
 
-json at(double t, json action) {
-  action["at"] = t;
-  return action;
-}
-json tap(double t, const std::string& name) {
-  return at(t, {{"tap", name}});
-}
-json invoke(double t, const std::string& object, const std::string& component,
-            const std::string& op, json arg = nullptr) {
-  json inv = {{"object", object}, {"component", component}, {"op", op}};
-  if (!arg.is_null()) inv["arg"] = arg;
-  return at(t, {{"invoke", inv}});
-}
 json controller(double t, const std::string& op) {
   return invoke(t, "GameplayController", "GameplayScript_Handler", op);
-}
-json kill(double t, const std::string& path) {
-  return invoke(t, path, "CharacterDamage", "ApplyDamage", 250);
-}
-std::string frames(double seconds) {
-  return std::to_string(static_cast<int>(seconds * 60));
 }
 bool active(const GameRun& run, const std::string& path) {
   const json* o = run.object(path);

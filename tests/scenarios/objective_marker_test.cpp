@@ -3,23 +3,12 @@
 #include <cmath>
 
 #include "support/game_run.h"
+#include "support/script_events.h"
 
 namespace wf::test {
 namespace {
 
 using nlohmann::json;
-
-json at(double t, json action) {
-  action["at"] = t;
-  return action;
-}
-json kill(double t, const std::string& path) {
-  return at(t, {{"invoke",
-                 {{"object", path},
-                  {"component", "CharacterDamage"},
-                  {"op", "ApplyDamage"},
-                  {"arg", 250}}}});
-}
 
 std::vector<double> vec(const json& v) {
   return {v[0].get<double>(), v[1].get<double>(), v[2].get<double>()};

@@ -4,16 +4,12 @@
 #include <sstream>
 
 #include "support/game_run.h"
+#include "support/script_events.h"
 
 namespace wf::test {
 namespace {
 
 using nlohmann::json;
-
-json at(double t, json action) {
-  action["at"] = t;
-  return action;
-}
 
 std::string readText(const std::filesystem::path& file) {
   std::ifstream in(file);

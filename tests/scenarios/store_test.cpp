@@ -4,19 +4,13 @@
 #include <functional>
 
 #include "support/game_run.h"
+#include "support/script_events.h"
 
 namespace wf::test {
 namespace {
 
 using nlohmann::json;
 
-json at(double t, json action) {
-  action["at"] = t;
-  return action;
-}
-json tap(double t, const std::string& name) {
-  return at(t, {{"tap", name}});
-}
 // Coins for a test that buys more than the starting 50 (the wallet's own operation).
 json coins(double t, int amount) {
   return at(t, {{"invoke",
@@ -24,9 +18,6 @@ json coins(double t, int amount) {
                   {"component", "StoreScriptHandler"},
                   {"op", "setTotalEarnedCoins"},
                   {"arg", amount}}}});
-}
-std::string frames(double seconds) {
-  return std::to_string(static_cast<int>(seconds * 60));
 }
 GameRun run(const TempDir& data, double seconds, std::vector<json> events) {
   return runGame(data.path(), {"--frames", frames(seconds)}, json{{"events", events}});
