@@ -27,6 +27,7 @@
 #include "engine/physics/physics_queries.h"
 #include "engine/runtime/engine.h"
 #include "registration/registration.h"
+#include "world_peer.h"
 
 namespace wf {
 namespace {
@@ -34,8 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-constexpr int kWarmFrames = 120;
-constexpr int kFrames = 600;
+using world_bench::kFrames;
+using world_bench::kWarmFrames;
+using world_bench::runPeer;
 constexpr Vec3 kPlayer{0, 1, 0};
 
 // One walker of the scene: re-targets through its NavMeshAgent and looks for the player.
@@ -148,22 +150,6 @@ double runOurs(int agents, const fs::path& scratch) {
   const double us =
       std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   return us / kFrames;
-}
-
-// The peer engine's mean frame time for the same scene; negative when it cannot be run.
-double runPeer(int agents) {
-  const std::string cmd =
-      "godot3-server --path /work/shared/peers/godot-bench -s bench.gd --fixed-fps 60 -- agents=" +
-      std::to_string(agents) + " frames=" + std::to_string(kFrames) + " 2>/dev/null";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return -1;
-  double us = -1;
-  char line[512];
-  while (std::fgets(line, sizeof(line), pipe)) {
-    if (const char* at = std::strstr(line, "mean_frame_us=")) us = std::atof(at + 14);
-  }
-  pclose(pipe);
-  return us;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "engine/navigation/nav_agent.h"
 #include "engine/runtime/engine.h"
 #include "registration/registration.h"
+#include "world_peer.h"
 
 namespace wf {
 namespace {
@@ -34,8 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-constexpr int kWarmFrames = 120;
-constexpr int kFrames = 600;
+using world_bench::kFrames;
+using world_bench::kWarmFrames;
+using world_bench::runPeer;
 
 Json component(const char* type, Json fields = Json::object()) {
   return {{"type", type}, {"fields", std::move(fields)}};
@@ -168,22 +170,6 @@ double runOurs(int agents, const fs::path& scratch, Activity& activity) {
   return us / kFrames;
 }
 
-// The peer engine's mean frame time for the same scene; negative when it cannot be run.
-double runPeer(int agents) {
-  const std::string cmd =
-      "godot3-server --path /work/shared/peers/godot-bench -s bench.gd --fixed-fps 60 -- agents=" +
-      std::to_string(agents) + " frames=" + std::to_string(kFrames) + " 2>/dev/null";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return -1;
-  double us = -1;
-  char line[512];
-  while (std::fgets(line, sizeof(line), pipe)) {
-    if (const char* at = std::strstr(line, "mean_frame_us=")) us = std::atof(at + 14);
-  }
-  pclose(pipe);
-  return us;
-}
-
 }  // namespace
 }  // namespace wf
 
@@ -216,8 +202,8 @@ int main(int argc, char** argv) {
       std::printf("%8d %14.3f %14s %8s %8d %8d %8d\n", n, ours / 1000, "(no godot3-server)", "-",
                   act.walking, act.seeing, act.shots);
     } else {
-      std::printf("%8d %14.3f %14.3f %8.3f %8d %8d %8d\n", n, ours / 1000, peerUs / 1000, ours / peerUs,
-                  act.walking, act.seeing, act.shots);
+      std::printf("%8d %14.3f %14.3f %8.3f %8d %8d %8d\n", n, ours / 1000, peerUs / 1000,
+                  ours / peerUs, act.walking, act.seeing, act.shots);
     }
     std::fflush(stdout);
   }
