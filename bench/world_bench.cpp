@@ -129,27 +129,7 @@ void writeContent(const fs::path& dir, int agents) {
 double runOurs(int agents, const fs::path& scratch) {
   const fs::path content = scratch / ("content_" + std::to_string(agents));
   writeContent(content, agents);
-  EngineOptions options;
-  options.headless = true;
-  options.contentDir = content;
-  options.dataDir = scratch / "data";  // the mesh is cached here after the first run
-  options.memoryPrefs = true;
-  options.seed = 7;
-  Engine engine(options);
-  installEngineSystems(engine);
-  std::string error;
-  if (!engine.start(error)) {
-    std::fprintf(stderr, "world_bench: %s\n", error.c_str());
-    return -1;
-  }
-  for (int f = 0; f < kWarmFrames; ++f)
-    engine.runFrame(1.0f / 60);
-  const auto start = std::chrono::steady_clock::now();
-  for (int f = 0; f < kFrames; ++f)
-    engine.runFrame(1.0f / 60);
-  const double us =
-      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-  return us / kFrames;
+  return world_bench::timeScene(content, scratch, "world_bench", [](Engine&) {});
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // counts both sides time and the peer's own run.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+
+#include "engine/runtime/engine.h"
+#include "registration/registration.h"
 
 namespace wf::world_bench {
 
@@ -29,6 +34,36 @@ inline double runPeer(int agents) {
   }
   pclose(pipe);
   return us;
+}
+
+// Runs the scene in `content` headless (its navigation mesh cached under `scratch`): kWarmFrames,
+// then the mean of kFrames in microseconds; negative, said on stderr, when it does not start.
+// `after` looks at the engine once the frames are timed.
+template <class After>
+double timeScene(const std::filesystem::path& content, const std::filesystem::path& scratch,
+                 const char* bench, After&& after) {
+  EngineOptions options;
+  options.headless = true;
+  options.contentDir = content;
+  options.dataDir = scratch / "data";  // the mesh is cached here after the first run
+  options.memoryPrefs = true;
+  options.seed = 7;
+  Engine engine(options);
+  installEngineSystems(engine);
+  std::string error;
+  if (!engine.start(error)) {
+    std::fprintf(stderr, "%s: %s\n", bench, error.c_str());
+    return -1;
+  }
+  for (int f = 0; f < kWarmFrames; ++f)
+    engine.runFrame(1.0f / 60);
+  const auto start = std::chrono::steady_clock::now();
+  for (int f = 0; f < kFrames; ++f)
+    engine.runFrame(1.0f / 60);
+  const double us =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  after(engine);
+  return us / kFrames;
 }
 
 }  // namespace wf::world_bench

@@ -32,23 +32,6 @@ class GameplayFlow : public MissionWorld {
       }
     }
   }
-
-  bool takeOneMissionItem() {
-    for (AmmoPickup* p : world().findComponents<AmmoPickup>()) {
-      p->PickUpItem();
-      return true;
-    }
-    for (WeaponPickup* p : world().findComponents<WeaponPickup>()) {
-      p->PickUpItem();
-      return true;
-    }
-    for (JeepDamage* j : world().findComponents<JeepDamage>()) {
-      if (j->destroyed) continue;
-      j->ApplyDamage(1000);
-      return true;
-    }
-    return false;
-  }
 };
 
 TEST_F(GameplayFlow, LoadingThenTheObjectiveDialogRunsItsTimeScaleSequence) {

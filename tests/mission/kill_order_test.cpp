@@ -69,23 +69,6 @@ class KillOrder : public MissionWorld, public ::testing::WithParamInterface<Kill
     return -1;
   }
 
-  bool takeOneMissionItem() {
-    for (AmmoPickup* p : world().findComponents<AmmoPickup>()) {
-      p->PickUpItem();
-      return true;
-    }
-    for (WeaponPickup* p : world().findComponents<WeaponPickup>()) {
-      p->PickUpItem();
-      return true;
-    }
-    for (JeepDamage* j : world().findComponents<JeepDamage>()) {
-      if (j->destroyed) continue;
-      j->ApplyDamage(1000);
-      return true;
-    }
-    return false;
-  }
-
   static constexpr int kMaxRounds = 30;
 };
 

@@ -25,6 +25,8 @@
 #include "mission/achievements.h"
 #include "mission/gameplay_script_handler.h"
 #include "mission/level_model_handler.h"
+#include "mission/pickups.h"
+#include "mission/props.h"
 #include "progress/store_script_handler.h"
 #include "registration/registration.h"
 
@@ -50,6 +52,24 @@ class MissionWorld : public ::testing::Test {
   }
 
   World& world() { return *world_; }
+  // Takes the first mission item still lying about (or wrecks the jeep), as the player would
+  // step by step; false when nothing is left.
+  bool takeOneMissionItem() {
+    for (AmmoPickup* p : world().findComponents<AmmoPickup>()) {
+      p->PickUpItem();
+      return true;
+    }
+    for (WeaponPickup* p : world().findComponents<WeaponPickup>()) {
+      p->PickUpItem();
+      return true;
+    }
+    for (JeepDamage* j : world().findComponents<JeepDamage>()) {
+      if (j->destroyed) continue;
+      j->ApplyDamage(1000);
+      return true;
+    }
+    return false;
+  }
   // The menu first (so the wallet, sound manager and banner exist), then a mission.
   void startMission(int level, bool viaMenu = true) {
     if (viaMenu) {
