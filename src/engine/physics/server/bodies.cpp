@@ -538,6 +538,12 @@ void PhysicsServer::setSleepAllowed(BodyId id, bool allowed) {
     b->rb->setDeactivationTime(0);
   }
 }
+void PhysicsServer::setSleepThresholds(BodyId id, float linear, float angular) {
+  Impl::Body* b = impl_->get(id);
+  if (!b || !(linear >= 0) || !(angular >= 0) || !std::isfinite(linear) || !std::isfinite(angular))
+    return;
+  b->rb->setSleepingThresholds(linear, angular);
+}
 uint64_t PhysicsServer::bodyOwner(BodyId id) const {
   const Impl::Body* b = impl_->get(id);
   return b ? b->owner : 0;
