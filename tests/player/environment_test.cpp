@@ -15,6 +15,7 @@
 #include "player/camera_control.h"
 #include "player/dragging.h"
 #include "player/environment.h"
+#include "player/footsteps.h"
 #include "player/fps_player.h"
 #include "player/fps_walker.h"
 #include "player/hazards.h"
@@ -308,6 +309,41 @@ TEST(Water, DivingLowersTheGunAndSurfacingRaisesIt) {
   EXPECT_FLOAT_EQ(sights->climbMove, 0);
   EXPECT_NEAR(sights->newPos.y, hipY, 0.05f) << "raised again";
   EXPECT_TRUE(gun->canShoot);
+}
+
+// ---- footsteps
+// -----------------------------------------------------------------------------------
+
+// Walking across each surface pad plays that surface's step; a surface the steps don't name, and
+// the water pad seen as ground, play the default step; a surface with no clips plays none.
+TEST(Footsteps, EachSurfaceHasItsOwnStepAndAnEmptyListPlaysNothing) {
+  struct Case {
+    const char* pad;
+    const char* clip;  // nullptr: no step at all
+    bool emptyGrass = false;
+  } cases[] = {
+      {"PadDirt", "sounds/footstep_dirt.wav"},   {"PadMetal", "sounds/footstep_metal.wav"},
+      {"PadWood", "sounds/footstep_wood.wav"},   {"PadStone", "sounds/footstep_stone.wav"},
+      {"PadGrass", "sounds/footstep_grass.wav"}, {"PadGravel", "sounds/footstep_gravel.wav"},
+      {"PadSand", "sounds/footstep_sand.wav"},   {"PadGlass", "sounds/footstep_dirt.wav"},
+      {"PadWater", "sounds/footstep_dirt.wav"},  {"PadGrass", nullptr, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pad) + (c.emptyGrass ? " without grass clips" : ""));
+    TestLevel level({placePlayer(0.5, c.pad), hold(0.8, "Forward", 0.8)});
+    level.run(0.45);
+    auto* steps = level.find<Footsteps>();
+    ASSERT_TRUE(steps);
+    if (c.emptyGrass) steps->grassSteps.clear();
+    level.run(0.3);
+    int before = steps->stepsPlayed;
+    level.run(1.0);
+    if (!c.clip) {
+      EXPECT_EQ(steps->stepsPlayed, before);
+      continue;
+    }
+    EXPECT_GE(steps->stepsPlayed - before, 1);
+    EXPECT_EQ(steps->footStepClip.path, c.clip);
+  }
 }
 
 // ---- rustling -----------------------------------------------------------------------------------
