@@ -346,6 +346,31 @@ TEST(Footsteps, EachSurfaceHasItsOwnStepAndAnEmptyListPlaysNothing) {
   }
 }
 
+// On the rungs the steps are the climbing sounds; in the pool they are the water's sounds.
+TEST(Footsteps, ClimbingAndSwimmingHaveTheirOwnSounds) {
+  struct Case {
+    const char* spot;
+    double forwardAt;
+    const char* clip;
+  } cases[] = {{"LadderFoot", 0.8, "sounds/footstep_metal.wav"},
+               {"DropWater", 2.5, "sounds/footstep_water.wav"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spot);
+    TestLevel level({placePlayer(0.5, c.spot), hold(c.forwardAt, "Forward", 2)});
+    level.run(0.45);
+    auto* steps = level.find<Footsteps>();
+    auto* walker = level.find<FPSRigidBodyWalker>();
+    ASSERT_TRUE(steps && walker);
+    if (auto* look = level.find<SmoothMouseLook>()) look->rotationY = 48;  // climbs at 1.2 m/s
+    level.run(c.forwardAt - 0.45);
+    int before = steps->stepsPlayed;
+    level.run(1.8);
+    EXPECT_TRUE(walker->climbing || walker->inWater);
+    EXPECT_GE(steps->stepsPlayed - before, 1);
+    EXPECT_EQ(steps->footStepClip.path, c.clip);
+  }
+}
+
 // ---- rustling -----------------------------------------------------------------------------------
 
 // Walking through a fence rattles it once, and again only after a second has passed; pushing
