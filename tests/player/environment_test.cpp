@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "combat/weapons.h"
@@ -32,49 +33,60 @@ Json hold(double at, const char* control, double seconds) {
 
 // ---- the elevator ------------------------------------------------------------------------------
 
-// The deck climbs at 12 m/s to 12 m and comes back down: on the whole ride the player stays
-// grounded with the feet on the deck, going up as going down, and walking moves the player across
-// it. The crush volume under the deck never takes its rider.
+// The deck climbs to 12 m and comes back down, at 12 m/s and at 5 m/s: on the whole ride the
+// player stays grounded with the feet on the deck, going up as going down, and walking moves the
+// player across it. The crush volume under the deck never takes its rider.
 TEST(Elevator, TheRiderStaysOnTheDeckGroundedAndWalksAtTwelveMetresASecond) {
-  TestLevel level({placePlayer(0.5, "Elevator Deck"), hold(1.0, "Forward", 0.25)});
-  level.run(0.7);
-  auto* walker = level.find<FPSRigidBodyWalker>();
-  auto* player = level.find<FPSPlayer>();
-  auto* crush = level.find<ElevatorCrushCollider>();
-  SceneObject* deck = level.world().findObject("Elevator");
-  ASSERT_TRUE(walker && player && crush && deck);
-  const float deckHalf = 0.2f;
-  float worstRising = 0, worstSinking = 0, startZ = walker->transform().position().z;
-  float lastDeck = deck->transform().position().y;
-  int lastDir = 1, settle = 0;
-  int ungrounded = 0, frames = 0, risingFrames = 0, sinkingFrames = 0;
-  for (; frames < 60 * 2; ++frames) {
-    level.run(1.0 / 60);
-    float deckY = deck->transform().position().y;
-    float gap = std::abs(walker->bottomY() - (deckY + deckHalf));
-    // a few frames after the deck turns are left out: the rider learns of the turn a step late
-    // and settles back onto the deck within 0.1 s
-    int dir = deckY > lastDeck + 1e-3f ? 1 : deckY < lastDeck - 1e-3f ? -1 : lastDir;
-    if (dir != lastDir) settle = 6;
-    if (settle > 0) {
-      --settle;
-    } else {
-      float& worst = dir > 0 ? worstRising : worstSinking;
-      worst = std::max(worst, gap);
-      ++(dir > 0 ? risingFrames : sinkingFrames);
+  struct Case {
+    float speed;
+    double seconds;  // up to the top and back down
+  } cases[] = {{12, 2}, {5, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    TestLevel level({placePlayer(0.5, "Elevator Deck"), hold(1.0, "Forward", 0.25)});
+    level.run(0.45);
+    auto* lift = level.find<MovingElevator>();
+    ASSERT_TRUE(lift);
+    lift->speed = c.speed;
+    level.run(0.25);
+    auto* walker = level.find<FPSRigidBodyWalker>();
+    auto* player = level.find<FPSPlayer>();
+    auto* crush = level.find<ElevatorCrushCollider>();
+    SceneObject* deck = level.world().findObject("Elevator");
+    ASSERT_TRUE(walker && player && crush && deck);
+    const float deckHalf = 0.2f;
+    float worstRising = 0, worstSinking = 0, startZ = walker->transform().position().z;
+    float lastDeck = deck->transform().position().y;
+    int lastDir = 1, settle = 0;
+    int ungrounded = 0, risingFrames = 0, sinkingFrames = 0;
+    for (int frame = 0; frame < std::lround(60 * c.seconds); ++frame) {
+      level.run(1.0 / 60);
+      float deckY = deck->transform().position().y;
+      float gap = std::abs(walker->bottomY() - (deckY + deckHalf));
+      // a few frames after the deck turns are left out: the rider learns of the turn a step late
+      // and settles back onto the deck within 0.1 s
+      int dir = deckY > lastDeck + 1e-3f ? 1 : deckY < lastDeck - 1e-3f ? -1 : lastDir;
+      if (dir != lastDir) settle = 6;
+      if (settle > 0) {
+        --settle;
+      } else {
+        float& worst = dir > 0 ? worstRising : worstSinking;
+        worst = std::max(worst, gap);
+        ++(dir > 0 ? risingFrames : sinkingFrames);
+      }
+      lastDeck = deckY;
+      lastDir = dir;
+      if (!walker->grounded) ++ungrounded;
     }
-    lastDeck = deckY;
-    lastDir = dir;
-    if (!walker->grounded) ++ungrounded;
+    EXPECT_GT(risingFrames, 30);
+    EXPECT_GT(sinkingFrames, 30);
+    EXPECT_LE(worstSinking, 0.02f) << "the feet stay on the sinking deck";
+    EXPECT_LE(worstRising, 0.02f) << "the feet stay on the rising deck";
+    EXPECT_EQ(ungrounded, 0);
+    EXPECT_GT(walker->transform().position().z - startZ, 0.3f) << "walked on the moving deck";
+    EXPECT_FALSE(crush->fxPlayed);
+    EXPECT_FLOAT_EQ(player->hitPoints, player->maximumHitPoints);
   }
-  EXPECT_GT(risingFrames, 30);
-  EXPECT_GT(sinkingFrames, 30);
-  EXPECT_LE(worstSinking, 0.02f) << "the feet stay on the sinking deck";
-  EXPECT_LE(worstRising, 0.02f) << "the feet stay on the rising deck";
-  EXPECT_EQ(ungrounded, 0);
-  EXPECT_GT(walker->transform().position().z - startZ, 0.3f) << "walked on the moving deck";
-  EXPECT_FALSE(crush->fxPlayed);
-  EXPECT_FLOAT_EQ(player->hitPoints, player->maximumHitPoints);
 }
 
 // Jumping on the moving deck: the rider leaves it, is never left under it, and lands back on it.
