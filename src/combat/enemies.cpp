@@ -683,6 +683,19 @@ void AI::CommandNPC() {
     startRoutine("RotateTowards", RotateTowards(p->transform().position(), 10, 2, false));
     if (!followPlayer) startPosition = transform().position();
   }
+  AudioSource* voice = vocalFx.get();
+  if (jokePlaying && !(voice && voice->isPlaying())) jokePlaying = false;
+  if (jokePlaying) return;  // nobody talks over the punch line
+  if (++jokeCount >= jokeActivate && !(jokeFx.empty() && jokeFx2.empty())) {
+    jokeCount = 0;
+    ++jokesTold;
+    const SoundRef& joke = random::value() <= 0.5f && !jokeFx2.empty() ? jokeFx2
+                           : jokeFx.empty()                            ? jokeFx2
+                                                                       : jokeFx;
+    playVoice(joke, vocalVol);
+    jokePlaying = true;
+    return;
+  }
   const SoundRef& a = followPlayer ? followFx1 : stayFx1;
   const SoundRef& b = followPlayer ? followFx2 : stayFx2;
   const SoundRef& line = random::value() <= 0.5f && !b.empty() ? b : a.empty() ? b : a;

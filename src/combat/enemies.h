@@ -84,6 +84,7 @@ class AI : public Component {
   WF_STATE(double, commandedTime) = -16;
   WF_STATE(bool, cancelRotate) = false;
   WF_STATE(int, commandsReceived) = 0;
+  WF_STATE(bool, followed) = false;  // on a leg of a lead (MoveTrigger)
 
   WF_STATE(bool, animInit) = false;
   WF_FIELD(float, pickNextDestDist, atLeast(0)) = 2.5f;
@@ -98,6 +99,13 @@ class AI : public Component {
   WF_FIELD(SoundRef, followFx2);
   WF_FIELD(SoundRef, moveToFx1);
   WF_FIELD(SoundRef, moveToFx2);
+  // The joke: a follower told to follow or stay this many times answers with it instead.
+  WF_FIELD(SoundRef, jokeFx);
+  WF_FIELD(SoundRef, jokeFx2);
+  WF_FIELD(int, jokeActivate, atLeast(1)) = 33;
+  WF_STATE(bool, jokePlaying) = false;
+  WF_STATE(int, jokeCount) = 0;
+  WF_STATE(int, jokesTold) = 0;
   WF_FIELD(std::vector<SoundRef>, tauntSnds);
   WF_FIELD(bool, cancelAttackTaunt) = false;
   WF_STATE(double, lastTauntTime) = -16;
@@ -200,6 +208,8 @@ class AI : public Component {
   bool attacking() const { return now() < attackTime; }
   // Targets the player (its capsule's upper quarter is aimed at).
   void targetPlayer();
+  // Says a line through the NPC's voice, placed at the NPC.
+  void playVoice(const SoundRef& clip, float volume);
 
  private:
   void findPlayer();
@@ -209,7 +219,6 @@ class AI : public Component {
   void updateRangeAndCollision();
   bool perceiveOrAskRegistry();
   void followOrReturn(bool patrolling);
-  void playVoice(const SoundRef& clip, float volume);
 };
 
 }  // namespace wf
