@@ -669,6 +669,26 @@ Routine AI::PlayFootSteps() {
   }
 }
 
+void AI::ResetForReuse() {
+  stopAllRoutines();
+  target = {};
+  TargetAIComponent = {};
+  TargetCharacterDamageComponent = {};
+  targetVisible = heardPlayer = heardTarget = damaged = false;
+  playerAttacked = alertTaunt = turning = pursueTarget = cancelRotate = false;
+  attackFinished = true;
+  attackTime = -16;
+  lastTauntTime = -16;
+  timeout = 0;
+  curWayPoint = {};
+  countBackwards = false;
+  orderedMove = followed = false;
+  setEnabled(true);
+  if (NPCAttack* weapon = NPCAttackComponent.get()) weapon->setEnabled(true);
+  if (NavMeshAgent* a = getComponent<NavMeshAgent>()) a->setEnabled(true);
+  if (NPCRegistry* registry = NPCRegistryComponent.get()) registry->RegisterNPC(*this);
+}
+
 // ---- commands ------------------------------------------------------------------------------
 
 void AI::CommandNPC() {

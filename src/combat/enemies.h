@@ -44,6 +44,7 @@ class AI : public Component {
   WF_FIELD(ObjectHandle, objectWithAnims);  // the visual model when it is a child; self if unset
   WF_FIELD(float, animSpeed, atLeast(0)) = 1;
   WF_FIELD(bool, recycleNpcObjOnDeath) = false;
+  WF_STATE(TemplateRef, spawnedFrom);  // the spawner's template, for using the NPC again
   WF_FIELD(float, randomSpawnChance) = 1;
   WF_STATE(bool, removedBySpawnChance) = false;
 
@@ -185,6 +186,10 @@ class AI : public Component {
   void TravelToPoint(Vec3 position);
   void SetSpeed(float speed);
   SceneObject* PickNextWaypoint(SceneObject* currentWaypoint, int curWaypointNumber);
+
+  // A pooled NPC made ready to live again: no target, nothing heard, no grudge, back in the
+  // registry; its spawner starts it as a new one.
+  void ResetForReuse();
 
   // ---- commands ----
   // The player's use control on a follower: follow me, or stay here.

@@ -3,6 +3,7 @@
 // the longer fights run the same engine in this process so a test can watch them frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -439,6 +440,42 @@ TEST_F(NpcPlace, ASpawnerStopsAtItsLimits) {
   seconds(5);
   EXPECT_EQ(spawner.spawnedNpcAmt, 3) << "three in all";
   EXPECT_TRUE(spawner.Npcs.empty());
+}
+
+TEST_F(NpcPlace, ARecycledNpcComesBackFromItsSpawnerAliveInsteadOfANewOne) {
+  open("den");
+  NPCSpawner& den = on<NPCSpawner>("Den");
+  NPCRegistry& registry = on<NPCRegistry>("NPC Manager");
+  seconds(1);
+  ASSERT_EQ(den.Npcs.size(), 1u);
+  AI* first = den.Npcs[0].get();
+  ASSERT_TRUE(first);
+  const ObjectHandle body = first->object().handle();
+  for (int life = 0; life < 3; ++life) {
+    SCOPED_TRACE(life);
+    AI* wolf = den.Npcs.empty() ? nullptr : den.Npcs[0].get();
+    ASSERT_TRUE(wolf);
+    ASSERT_EQ(wolf->object().handle(), body) << "the same wolf each time";
+    wolf->recycleNpcObjOnDeath = true;
+    CharacterDamage& health = *wolf->getComponent<CharacterDamage>();
+    EXPECT_FLOAT_EQ(health.hitPoints, health.initialHitPoints);
+    EXPECT_GT(health.initialHitPoints, 0);
+    seconds(1.5);
+    EXPECT_TRUE(wolf->isRoutineRunning("Patrol") || wolf->isRoutineRunning("StandWatch") ||
+                wolf->isRoutineRunning("AttackTarget"))
+        << "it thinks again";
+    EXPECT_EQ(std::count(registry.Npcs.begin(), registry.Npcs.end(), Handle<AI>(*wolf)), 1);
+    health.ApplyDamageAmount(1000);
+    // Kept, switched off, until the den's next spawn (at once: its delay has long passed).
+    EXPECT_FALSE(body.get()->activeSelf());
+    EXPECT_EQ(den.pooledNpcs.size(), 1u);
+    EXPECT_EQ(std::count(registry.Npcs.begin(), registry.Npcs.end(), Handle<AI>(*wolf)), 0);
+    seconds(1);
+  }
+  EXPECT_EQ(den.npcsReused, 3);
+  EXPECT_EQ(den.spawnedNpcAmt, 4);
+  EXPECT_EQ(world().findComponents<AI>(true).size(), 1u) << "no new wolves were made";
+  EXPECT_TRUE(body.get()->activeSelf());
 }
 
 TEST_F(NpcPlace, AWaveRunCountsItsWavesAndWrapsToTheFirst) {
