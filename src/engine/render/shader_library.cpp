@@ -48,19 +48,10 @@ float sunVisibility(vec3 world, vec3 n) {
   float t = uShadowParams.y;
   vec2 lo = cascade.zw + vec2(t);
   vec2 hi = cascade.zw + vec2(uShadowParams.z - t);
-  float lit;
-  if (i == 0) {
-    // The nearest cascade takes four filtered lookups for soft, even edges; the farther ones
-    // one, whose texels are already small on screen.
-    float o = t * 0.75;
-    lit = texture(uShadowMap, vec3(clamp(s.xy + vec2(-o, -o), lo, hi), s.z));
-    lit += texture(uShadowMap, vec3(clamp(s.xy + vec2(o, -o), lo, hi), s.z));
-    lit += texture(uShadowMap, vec3(clamp(s.xy + vec2(-o, o), lo, hi), s.z));
-    lit += texture(uShadowMap, vec3(clamp(s.xy + vec2(o, o), lo, hi), s.z));
-    lit *= 0.25;
-  } else {
-    lit = texture(uShadowMap, vec3(clamp(s.xy, lo, hi), s.z));
-  }
+  // One filtered lookup (the sampler blends the four nearest depth tests): four of them in the
+  // nearest cascade softened its edges a little more but cost a fifth of a software
+  // rasterizer's frame.
+  float lit = texture(uShadowMap, vec3(clamp(s.xy, lo, hi), s.z));
   float fade = clamp((dist - uShadowParams.w * 0.8) / (uShadowParams.w * 0.2), 0.0, 1.0);
   return mix(lit, 1.0, fade);
 }
@@ -114,7 +105,8 @@ vec3 applyFog(vec3 rgb, vec3 world) {
 
 // ---- mesh ----------------------------------------------------------------------------------
 
-// Instanced: each instance brings its model matrix, normal matrix and tint (the material colour).
+// Instanced: each instance brings its model matrix's top three rows and its tint (the material
+// colour).
 // Skinned variants blend up to four joints of the palette before the model matrix.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -126,14 +118,10 @@ layout(location = 4) in uvec4 aJoints;
 layout(location = 5) in vec4 aWeights;
 uniform vec4 uJoints[192];
 #endif
-layout(location = 6) in vec4 iModel0;
-layout(location = 7) in vec4 iModel1;
-layout(location = 8) in vec4 iModel2;
-layout(location = 9) in vec4 iModel3;
-layout(location = 10) in vec3 iNormal0;
-layout(location = 11) in vec3 iNormal1;
-layout(location = 12) in vec3 iNormal2;
-layout(location = 13) in vec4 iTint;
+layout(location = 6) in vec4 iRow0;
+layout(location = 7) in vec4 iRow1;
+layout(location = 8) in vec4 iRow2;
+layout(location = 9) in vec4 iTint;
 uniform mat4 uViewProj;
 // The depth-only and lit programs compute the same positions, so the lit pass can test against
 // the depth its pre-pass laid down.
@@ -170,19 +158,27 @@ void main() {
   pos = vec3(dot(r0, p4), dot(r1, p4), dot(r2, p4));
   nrm = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
 #endif
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vec4 w = model * vec4(pos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(iNormal0, iNormal1, iNormal2) * nrm;
+  vec4 local = vec4(pos, 1.0);
+  vec3 w = vec3(dot(iRow0, local), dot(iRow1, local), dot(iRow2, local));
+  vWorld = w;
+  // The normal matrix from the model's columns: their cofactors are the inverse transpose
+  // times the determinant, whose size the fragment stage normalises away and whose sign (a
+  // mirrored model) is put right here.
+  vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
+  vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
+  vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
+  vec3 x12 = cross(c1, c2);
+  float side = dot(c0, x12) < 0.0 ? -1.0 : 1.0;
+  vNormal = mat3(x12, cross(c2, c0), cross(c0, c1)) * (nrm * side);
   vUv = aUv;
   if (uWorldUv > 0.0) {
-    vec3 s = vec3(length(iModel0.xyz), length(iModel1.xyz), length(iModel2.xyz));
+    vec3 s = vec3(length(c0), length(c1), length(c2));
     vec3 p = aPos * s / uWorldUv;
     vec3 a = abs(aNormal);
     vUv = a.x > 0.5 ? p.zy : (a.y > 0.5 ? p.xz : p.xy);
   }
   vColor = aColor * iTint;
-  gl_Position = uViewProj * w;
+  gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
 
@@ -200,7 +196,11 @@ out vec4 fragColor;
 void main() {
   vec4 base = vColor;
   if (uHasTex != 0) base *= texture(uTex, vUv);
+#ifdef CUTOUT
+  // Only cut-out surfaces may drop texels: a program that can discard keeps a software
+  // rasterizer from writing depth before it shades, so solid ones are built without it.
   if (base.a < uAlphaCutoff) discard;
+#endif
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;  // the back of a double-sided leaf is lit as its own face
   vec3 rgb = shade(base.rgb, vWorld, n, uSpecular, uReceiveShadows != 0);
@@ -217,11 +217,11 @@ uniform int uHasTex;
 uniform float uAlphaCutoff;
 out vec4 fragColor;
 void main() {
-  if (uAlphaCutoff > 0.0) {
-    float a = vColor.a;
-    if (uHasTex != 0) a *= texture(uTex, vUv).a;
-    if (a < uAlphaCutoff) discard;
-  }
+#ifdef CUTOUT
+  float a = vColor.a;
+  if (uHasTex != 0) a *= texture(uTex, vUv).a;
+  if (a < uAlphaCutoff) discard;
+#endif
   fragColor = vec4(1.0);
 }
 )";
@@ -316,7 +316,12 @@ void main() {
     c = mix(uHorizon, uGround, min(-d.y * 4.0, 1.0));
   }
   float s = max(dot(d, uToSun), 0.0);
-  c += uSunColor * (smoothstep(0.9993, 0.9997, s) * 1.5 + pow(s, 16.0) * 0.12);
+  // The glow's power of 16 by squaring, cheaper than pow() for a software rasterizer.
+  float glow = s * s;
+  glow *= glow;
+  glow *= glow;
+  glow *= glow;
+  c += uSunColor * (smoothstep(0.9993, 0.9997, s) * 1.5 + glow * 0.12);
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -367,9 +372,16 @@ std::string shaderPrefix(ShaderTarget target) {
 
 const std::vector<ShaderProgramInfo>& shaderPrograms() {
   static const std::vector<ShaderProgramInfo> list = {
-      {ShaderProgram::Mesh, "mesh"},       {ShaderProgram::SkinnedMesh, "skinned_mesh"},
-      {ShaderProgram::Shadow, "shadow"},   {ShaderProgram::SkinnedShadow, "skinned_shadow"},
-      {ShaderProgram::Terrain, "terrain"}, {ShaderProgram::Sky, "sky"},
+      {ShaderProgram::Mesh, "mesh"},
+      {ShaderProgram::MeshCutout, "mesh_cutout"},
+      {ShaderProgram::SkinnedMesh, "skinned_mesh"},
+      {ShaderProgram::SkinnedMeshCutout, "skinned_mesh_cutout"},
+      {ShaderProgram::Shadow, "shadow"},
+      {ShaderProgram::ShadowCutout, "shadow_cutout"},
+      {ShaderProgram::SkinnedShadow, "skinned_shadow"},
+      {ShaderProgram::SkinnedShadowCutout, "skinned_shadow_cutout"},
+      {ShaderProgram::Terrain, "terrain"},
+      {ShaderProgram::Sky, "sky"},
       {ShaderProgram::Color, "color"},
   };
   return list;
@@ -378,16 +390,25 @@ const std::vector<ShaderProgramInfo>& shaderPrograms() {
 std::string shaderSource(ShaderProgram program, ShaderStage stage, ShaderTarget target) {
   std::string s = prefix(target);
   const bool vertex = stage == ShaderStage::Vertex;
+  const std::string skinnedVs = std::string("#define SKINNED 1\n") + kMeshVs;
+  const std::string cutout = "#define CUTOUT 1\n";
   switch (program) {
     case ShaderProgram::Mesh:
       return s + (vertex ? kMeshVs : std::string(kLighting) + kMeshFs);
+    case ShaderProgram::MeshCutout:
+      return s + (vertex ? kMeshVs : cutout + kLighting + kMeshFs);
     case ShaderProgram::SkinnedMesh:
-      return s + (vertex ? std::string("#define SKINNED 1\n") + kMeshVs
-                         : std::string(kLighting) + kMeshFs);
+      return s + (vertex ? skinnedVs : std::string(kLighting) + kMeshFs);
+    case ShaderProgram::SkinnedMeshCutout:
+      return s + (vertex ? skinnedVs : cutout + kLighting + kMeshFs);
     case ShaderProgram::Shadow:
       return s + (vertex ? kMeshVs : kShadowFs);
+    case ShaderProgram::ShadowCutout:
+      return s + (vertex ? kMeshVs : cutout + kShadowFs);
     case ShaderProgram::SkinnedShadow:
-      return s + (vertex ? std::string("#define SKINNED 1\n") + kMeshVs : kShadowFs);
+      return s + (vertex ? skinnedVs : kShadowFs);
+    case ShaderProgram::SkinnedShadowCutout:
+      return s + (vertex ? skinnedVs : cutout + kShadowFs);
     case ShaderProgram::Terrain:
       return s + (vertex ? kTerrainVs : std::string(kLighting) + kTerrainFs);
     case ShaderProgram::Sky:
