@@ -130,6 +130,15 @@ struct TerrainProgram {
   LitUniforms lit{};
   GLint origin = -1, splat = -1, tiling = -1;
   GLint layers[4] = {-1, -1, -1, -1};
+  bool failed = false;  // did not build: the four-layer program draws instead
+  void find() {
+    lit.find(id);
+    origin = glGetUniformLocation(id, "uOrigin");
+    splat = glGetUniformLocation(id, "uSplat");
+    tiling = glGetUniformLocation(id, "uTiling");
+    for (int l = 0; l < 4; ++l)
+      layers[l] = glGetUniformLocation(id, ("uLayer" + std::to_string(l)).c_str());
+  }
 };
 
 // The lights of the frame, gathered once for every camera.
@@ -227,7 +236,10 @@ struct Renderer::Impl {
   ProgramSet depthOnly() const {
     return {&shadow, &shadowCutout, &skinnedShadow, &skinnedShadowCutout};
   }
-  TerrainProgram terrain;
+  // By the terrain's layer count less one; the four-layer one is built with the others, the
+  // rest when a terrain first needs them.
+  std::array<TerrainProgram, 4> terrainPrograms;
+  const TerrainProgram& terrainProgram(int layers);
   GLuint skyProgram = 0, colorProgram = 0;
   GLint skyInvViewProj = -1, skySky = -1, skyHorizon = -1, skyGround = -1, skyToSun = -1,
         skySunColor = -1, skyHasTex = -1, skyTex = -1;
@@ -280,8 +292,10 @@ struct Renderer::Impl {
     }
     for (GLuint p :
          {mesh.id, meshCutout.id, skinned.id, skinnedCutout.id, shadow.id, shadowCutout.id,
-          skinnedShadow.id, skinnedShadowCutout.id, terrain.id, skyProgram, colorProgram})
+          skinnedShadow.id, skinnedShadowCutout.id, skyProgram, colorProgram})
       glDeleteProgram(p);
+    for (const TerrainProgram& t : terrainPrograms)
+      glDeleteProgram(t.id);
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteVertexArrays(1, &dynVao);
     glDeleteBuffers(1, &dynVbo);
@@ -344,16 +358,12 @@ bool Renderer::Impl::build(std::string& error) {
     if (!meshes[i]->id) return false;
     meshes[i]->find();
   }
+  TerrainProgram& terrain = terrainPrograms[3];
   terrain.id = program(ShaderProgram::Terrain);
   skyProgram = program(ShaderProgram::Sky);
   colorProgram = program(ShaderProgram::Color);
   if (!terrain.id || !skyProgram || !colorProgram) return false;
-  terrain.lit.find(terrain.id);
-  terrain.origin = glGetUniformLocation(terrain.id, "uOrigin");
-  terrain.splat = glGetUniformLocation(terrain.id, "uSplat");
-  terrain.tiling = glGetUniformLocation(terrain.id, "uTiling");
-  for (int l = 0; l < 4; ++l)
-    terrain.layers[l] = glGetUniformLocation(terrain.id, ("uLayer" + std::to_string(l)).c_str());
+  terrain.find();
   skyInvViewProj = glGetUniformLocation(skyProgram, "uInvViewProj");
   skySky = glGetUniformLocation(skyProgram, "uSky");
   skyHorizon = glGetUniformLocation(skyProgram, "uHorizon");
@@ -385,6 +395,24 @@ bool Renderer::Impl::build(std::string& error) {
                         reinterpret_cast<const void*>(7 * sizeof(float)));
   glBindVertexArray(0);
   return true;
+}
+
+const TerrainProgram& Renderer::Impl::terrainProgram(int layers) {
+  TerrainProgram& t = terrainPrograms[static_cast<std::size_t>(std::clamp(layers, 1, 4) - 1)];
+  if (!t.id && !t.failed) {
+    std::string vs = terrainShaderSource(ShaderStage::Vertex, kShaderTarget, layers);
+    std::string fs = terrainShaderSource(ShaderStage::Fragment, kShaderTarget, layers);
+    std::string error;
+    t.id = buildProgram(vs.c_str(), fs.c_str(), error);
+    if (t.id) {
+      t.find();
+    } else {
+      t.failed = true;
+      log::error("renderer: the terrain program for " + std::to_string(layers) +
+                 " layers: " + error);
+    }
+  }
+  return t.id ? t : terrainPrograms[3];
 }
 
 const std::vector<GpuModelPart>& Renderer::Impl::modelParts(const std::string& path) {
@@ -787,23 +815,24 @@ void Renderer::Impl::skyPass(const CameraView& view, const RenderSettings& setti
 }
 
 void Renderer::Impl::terrainPass(const CameraView& view, const RenderSettings& settings) {
-  bool programSet = false;
+  const TerrainProgram* current = nullptr;
   for (TerrainComponent* tc : TerrainComponent::allTerrains()) {
     const Terrain* t = tc->terrain();
     if (!t || !view.camera->drawsLayer(tc->object().layer())) continue;
     const GpuTerrain& g = terrains.prepare(tc->id(), *t, textures);
-    if (!programSet) {
-      programSet = true;
-      glUseProgram(terrain.id);
-      setLit(terrain.lit, view, settings);
-      glUniform1i(terrain.splat, kUnitSplat);
-      glUniform1f(terrain.tiling, TerrainDrawing::kTiling);
+    const TerrainProgram& program = terrainProgram(g.layerCount);
+    if (current != &program) {
+      current = &program;
+      glUseProgram(program.id);
+      setLit(program.lit, view, settings);
+      glUniform1i(program.splat, kUnitSplat);
+      glUniform1f(program.tiling, TerrainDrawing::kTiling);
       for (int l = 0; l < 4; ++l)
-        glUniform1i(terrain.layers[l], kUnitLayers + l);
+        glUniform1i(program.layers[l], kUnitLayers + l);
       glEnable(GL_CULL_FACE);
     }
     Vec3 origin = t->position();
-    glUniform3f(terrain.origin, origin.x, origin.y, origin.z);
+    glUniform3f(program.origin, origin.x, origin.y, origin.z);
     glActiveTexture(GL_TEXTURE0 + kUnitSplat);
     glBindTexture(GL_TEXTURE_2D, g.splat);
     for (int l = 0; l < 4; ++l) {

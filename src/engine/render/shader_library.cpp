@@ -1,5 +1,6 @@
 #include "engine/render/shader_library.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace wf {
@@ -129,9 +130,14 @@ invariant gl_Position;
 // Above 0: the primitive's texture repeats every this many metres of the scaled shape, laid
 // along each face's main axis, so a long wall is not one stretched picture.
 uniform float uWorldUv;
-out vec3 vWorld;
-out vec3 vNormal;
+#ifdef DEPTH_ONLY
 out vec2 vUv;
+#else
+// The UV rides in the w of the world position and of the normal: a varying fewer for a software
+// rasterizer to set up for every triangle and to interpolate for every pixel.
+out vec4 vWorldU;
+out vec4 vNormalV;
+#endif
 out vec4 vColor;
 
 #ifdef SKINNED
@@ -160,7 +166,6 @@ void main() {
 #endif
   vec4 local = vec4(pos, 1.0);
   vec3 w = vec3(dot(iRow0, local), dot(iRow1, local), dot(iRow2, local));
-  vWorld = w;
   // The normal matrix from the model's columns: their cofactors are the inverse transpose
   // times the determinant, whose size the fragment stage normalises away and whose sign (a
   // mirrored model) is put right here.
@@ -169,23 +174,28 @@ void main() {
   vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
   vec3 x12 = cross(c1, c2);
   float side = dot(c0, x12) < 0.0 ? -1.0 : 1.0;
-  vNormal = mat3(x12, cross(c2, c0), cross(c0, c1)) * (nrm * side);
-  vUv = aUv;
+  vec3 normal = mat3(x12, cross(c2, c0), cross(c0, c1)) * (nrm * side);
+  vec2 uv = aUv;
   if (uWorldUv > 0.0) {
     vec3 s = vec3(length(c0), length(c1), length(c2));
     vec3 p = aPos * s / uWorldUv;
     vec3 a = abs(aNormal);
-    vUv = a.x > 0.5 ? p.zy : (a.y > 0.5 ? p.xz : p.xy);
+    uv = a.x > 0.5 ? p.zy : (a.y > 0.5 ? p.xz : p.xy);
   }
+#ifdef DEPTH_ONLY
+  vUv = uv;
+#else
+  vWorldU = vec4(w, uv.x);
+  vNormalV = vec4(normal, uv.y);
+#endif
   vColor = aColor * iTint;
   gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
 
 const char* kMeshFs = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
+in vec4 vWorldU;
+in vec4 vNormalV;
 in vec4 vColor;
 uniform sampler2D uTex;
 uniform int uHasTex;
@@ -194,17 +204,19 @@ uniform float uSpecular;
 uniform int uReceiveShadows;
 out vec4 fragColor;
 void main() {
+  vec3 world = vWorldU.xyz;
+  vec2 uv = vec2(vWorldU.w, vNormalV.w);
   vec4 base = vColor;
-  if (uHasTex != 0) base *= texture(uTex, vUv);
+  if (uHasTex != 0) base *= texture(uTex, uv);
 #ifdef CUTOUT
   // Only cut-out surfaces may drop texels: a program that can discard keeps a software
   // rasterizer from writing depth before it shades, so solid ones are built without it.
   if (base.a < uAlphaCutoff) discard;
 #endif
-  vec3 n = normalize(vNormal);
+  vec3 n = normalize(vNormalV.xyz);
   if (!gl_FrontFacing) n = -n;  // the back of a double-sided leaf is lit as its own face
-  vec3 rgb = shade(base.rgb, vWorld, n, uSpecular, uReceiveShadows != 0);
-  fragColor = vec4(applyFog(rgb, vWorld), base.a);
+  vec3 rgb = shade(base.rgb, world, n, uSpecular, uReceiveShadows != 0);
+  fragColor = vec4(applyFog(rgb, world), base.a);
 }
 )";
 
@@ -234,24 +246,25 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uViewProj;
 uniform vec3 uOrigin;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vSplatUv;
+// The splat map's UV rides in the w of the world position and of the normal.
+out vec4 vWorldU;
+out vec4 vNormalV;
 void main() {
-  vWorld = aPos + uOrigin;
-  vNormal = aNormal;
-  vSplatUv = aUv;
-  gl_Position = uViewProj * vec4(vWorld, 1.0);
+  vec3 world = aPos + uOrigin;
+  vWorldU = vec4(world, aUv.x);
+  vNormalV = vec4(aNormal, aUv.y);
+  gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
 // Up to four surface layers weighted by the splat map (one layer a channel), each tiled in
 // world metres. A layer with no weight at a pixel is not sampled (most ground is one layer);
-// explicit gradients keep the lookups inside those branches well defined.
+// explicit gradients keep the lookups inside those branches well defined. LAYERS is how many
+// the terrain has: a software rasterizer runs every branch whatever the weights, so the layers
+// a terrain lacks are left out of its program.
 const char* kTerrainFs = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vSplatUv;
+in vec4 vWorldU;
+in vec4 vNormalV;
 uniform sampler2D uSplat;
 uniform sampler2D uLayer0;
 uniform sampler2D uLayer1;
@@ -260,19 +273,26 @@ uniform sampler2D uLayer3;
 uniform float uTiling;
 out vec4 fragColor;
 void main() {
-  vec4 w = texture(uSplat, vSplatUv);
+  vec3 world = vWorldU.xyz;
+  vec4 w = texture(uSplat, vec2(vWorldU.w, vNormalV.w));
   w /= max(w.r + w.g + w.b + w.a, 1e-3);
-  vec2 t = vWorld.xz / uTiling;
+  vec2 t = world.xz / uTiling;
   vec2 dx = dFdx(t);
   vec2 dy = dFdy(t);
   vec3 c = vec3(0.0);
   if (w.r > 0.004) c += w.r * textureGrad(uLayer0, t, dx, dy).rgb;
+#if LAYERS > 1
   if (w.g > 0.004) c += w.g * textureGrad(uLayer1, t, dx, dy).rgb;
+#endif
+#if LAYERS > 2
   if (w.b > 0.004) c += w.b * textureGrad(uLayer2, t, dx, dy).rgb;
+#endif
+#if LAYERS > 3
   if (w.a > 0.004) c += w.a * textureGrad(uLayer3, t, dx, dy).rgb;
-  vec3 n = normalize(vNormal);
-  vec3 rgb = shade(c, vWorld, n, 0.0, true);
-  fragColor = vec4(applyFog(rgb, vWorld), 1.0);
+#endif
+  vec3 n = normalize(vNormalV.xyz);
+  vec3 rgb = shade(c, world, n, 0.0, true);
+  fragColor = vec4(applyFog(rgb, world), 1.0);
 }
 )";
 
@@ -370,6 +390,12 @@ std::string shaderPrefix(ShaderTarget target) {
   return prefix(target);
 }
 
+std::string terrainShaderSource(ShaderStage stage, ShaderTarget target, int layers) {
+  if (stage == ShaderStage::Vertex) return prefix(target) + kTerrainVs;
+  return prefix(target) + "#define LAYERS " + std::to_string(std::clamp(layers, 1, 4)) + "\n" +
+         kLighting + kTerrainFs;
+}
+
 const std::vector<ShaderProgramInfo>& shaderPrograms() {
   static const std::vector<ShaderProgramInfo> list = {
       {ShaderProgram::Mesh, "mesh"},
@@ -391,6 +417,8 @@ std::string shaderSource(ShaderProgram program, ShaderStage stage, ShaderTarget 
   std::string s = prefix(target);
   const bool vertex = stage == ShaderStage::Vertex;
   const std::string skinnedVs = std::string("#define SKINNED 1\n") + kMeshVs;
+  const std::string depthVs = std::string("#define DEPTH_ONLY 1\n") + kMeshVs;
+  const std::string skinnedDepthVs = "#define DEPTH_ONLY 1\n" + skinnedVs;
   const std::string cutout = "#define CUTOUT 1\n";
   switch (program) {
     case ShaderProgram::Mesh:
@@ -402,15 +430,15 @@ std::string shaderSource(ShaderProgram program, ShaderStage stage, ShaderTarget 
     case ShaderProgram::SkinnedMeshCutout:
       return s + (vertex ? skinnedVs : cutout + kLighting + kMeshFs);
     case ShaderProgram::Shadow:
-      return s + (vertex ? kMeshVs : kShadowFs);
+      return s + (vertex ? depthVs : kShadowFs);
     case ShaderProgram::ShadowCutout:
-      return s + (vertex ? kMeshVs : cutout + kShadowFs);
+      return s + (vertex ? depthVs : cutout + kShadowFs);
     case ShaderProgram::SkinnedShadow:
-      return s + (vertex ? skinnedVs : kShadowFs);
+      return s + (vertex ? skinnedDepthVs : kShadowFs);
     case ShaderProgram::SkinnedShadowCutout:
-      return s + (vertex ? skinnedVs : cutout + kShadowFs);
+      return s + (vertex ? skinnedDepthVs : cutout + kShadowFs);
     case ShaderProgram::Terrain:
-      return s + (vertex ? kTerrainVs : std::string(kLighting) + kTerrainFs);
+      return terrainShaderSource(stage, target, 4);
     case ShaderProgram::Sky:
       return s + (vertex ? kSkyVs : kSkyFs);
     case ShaderProgram::Color:

@@ -41,6 +41,9 @@ std::string shaderPrefix(ShaderTarget target);
 
 // The full source of one stage of a program for a target.
 std::string shaderSource(ShaderProgram program, ShaderStage stage, ShaderTarget target);
+// The terrain program for a terrain of `layers` surface layers (1 to 4; Terrain is the one for
+// four).
+std::string terrainShaderSource(ShaderStage stage, ShaderTarget target, int layers);
 
 // Joints the skinned programs take: each is a 3 x 4 affine matrix (three vec4 rows), which keeps
 // the palette within the uniform space every OpenGL ES 3.0 device offers.
