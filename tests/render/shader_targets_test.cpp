@@ -57,6 +57,20 @@ TEST(ShaderTargets, EveryProgramCompilesForOpenGlEs30AndDesktop33) {
   EXPECT_EQ(checked, static_cast<int>(shaderPrograms().size()) * 4);
 }
 
+// A terrain with fewer layers draws with a program that leaves the missing ones out.
+TEST(ShaderTargets, TerrainProgramsForEachLayerCountCompileForOpenGlEs30) {
+  if (std::system("command -v glslangValidator >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "glslangValidator is not installed (apt-get install glslang-tools)";
+  }
+  TempDir dir;
+  for (int layers = 1; layers <= 4; ++layers) {
+    auto file = dir / ("terrain_" + std::to_string(layers) + "_es.frag");
+    std::ofstream(file) << terrainShaderSource(ShaderStage::Fragment, ShaderTarget::Es30, layers);
+    CompileResult r = compileWithReference(file);
+    EXPECT_EQ(r.exitCode, 0) << file.filename() << ":\n" << r.output;
+  }
+}
+
 TEST(ShaderTargets, OnlyTheFirstLinesDifferBetweenTargets) {
   for (const ShaderProgramInfo& p : shaderPrograms()) {
     for (ShaderStage stage : {ShaderStage::Vertex, ShaderStage::Fragment}) {

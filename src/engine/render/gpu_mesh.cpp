@@ -91,7 +91,7 @@ GpuMesh uploadMesh(const MeshData& mesh) {
     glVertexAttribPointer(attrib::kWeights, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex),
                           offset(base + 4));
   }
-  for (unsigned a = attrib::kInstanceModel; a <= attrib::kInstanceTint; ++a) {
+  for (unsigned a = attrib::kInstanceRows; a <= attrib::kInstanceTint; ++a) {
     glEnableVertexAttribArray(a);
     glVertexAttribDivisor(a, 1);
   }
@@ -117,13 +117,9 @@ void bindInstances(GLuint buffer, std::size_t firstInstance) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   const std::size_t base = firstInstance * sizeof(InstanceData);
   const GLsizei stride = sizeof(InstanceData);
-  for (unsigned c = 0; c < 4; ++c) {
-    glVertexAttribPointer(attrib::kInstanceModel + c, 4, GL_FLOAT, GL_FALSE, stride,
-                          offset(base + offsetof(InstanceData, model) + c * 16));
-  }
-  for (unsigned c = 0; c < 3; ++c) {
-    glVertexAttribPointer(attrib::kInstanceNormal + c, 3, GL_FLOAT, GL_FALSE, stride,
-                          offset(base + offsetof(InstanceData, normal) + c * 16));
+  for (unsigned r = 0; r < 3; ++r) {
+    glVertexAttribPointer(attrib::kInstanceRows + r, 4, GL_FLOAT, GL_FALSE, stride,
+                          offset(base + offsetof(InstanceData, rows) + r * 16));
   }
   glVertexAttribPointer(attrib::kInstanceTint, 4, GL_FLOAT, GL_FALSE, stride,
                         offset(base + offsetof(InstanceData, tint)));

@@ -21,11 +21,12 @@ struct GpuMesh {
   int triangles() const { return indexCount / 3; }
 };
 
-// One instance as the mesh programs read it: the model matrix, the normal matrix (three columns
-// padded to four floats) and the tint (material colour times its alpha).
+// One instance as the mesh programs read it: the model matrix's three top rows (its last row of
+// an affine transform is always 0 0 0 1) and the tint (material colour times its alpha). The
+// programs work the normals out from the rows: half the bytes and attributes a vertex fetches
+// of an instance, which a software rasterizer's vertex stage feels.
 struct InstanceData {
-  float model[16];
-  float normal[12];
+  float rows[12];
   float tint[4];
 };
 

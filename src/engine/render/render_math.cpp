@@ -46,19 +46,4 @@ Mat4 Mat4::inverse() const {
   return r;
 }
 
-std::array<float, 9> normalMatrix(const Mat4& model) {
-  // Inverse transpose of the 3x3 through its cofactors (the determinant's scale does not matter
-  // since normals are renormalised in the shader).
-  auto a = [&](int r, int c) { return model.at(r, c); };
-  std::array<float, 9> n{};
-  // cofactor(r, c) placed at column-major (col c, row r) of the result = inverse transpose
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) {
-      int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-      n[c * 3 + r] = a(r1, c1) * a(r2, c2) - a(r1, c2) * a(r2, c1);
-    }
-  }
-  return n;
-}
-
 }  // namespace wf

@@ -97,7 +97,4 @@ struct Mat4 {
   Mat4 inverse() const;
 };
 
-// The upper 3x3 of a model matrix, inverted and transposed, for normals (column-major).
-std::array<float, 9> normalMatrix(const Mat4& model);
-
 }  // namespace wf

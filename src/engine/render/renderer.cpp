@@ -28,7 +28,6 @@
 
 namespace wf {
 namespace {
-
 constexpr int kMaxPointLights = kShaderMaxPointLights;
 // Cut-out surfaces nearer than this lay down their depth before they are shaded; farther ones
 // are small on screen, where the second pass over their vertices costs more than it saves.
@@ -111,11 +110,35 @@ struct MeshProgram {
   }
 };
 
+// The four variants a pass draws its surfaces with: rigid or skinned, solid or cut-out.
+struct ProgramSet {
+  const MeshProgram* rigid;
+  const MeshProgram* rigidCutout;
+  const MeshProgram* skinned;
+  const MeshProgram* skinnedCutout;
+
+  const MeshProgram& forKey(bool skin, bool cutOut) const {
+    return skin ? (cutOut ? *skinnedCutout : *skinned) : (cutOut ? *rigidCutout : *rigid);
+  }
+  std::array<const MeshProgram*, 4> all() const {
+    return {rigid, rigidCutout, skinned, skinnedCutout};
+  }
+};
+
 struct TerrainProgram {
   GLuint id = 0;
   LitUniforms lit{};
   GLint origin = -1, splat = -1, tiling = -1;
   GLint layers[4] = {-1, -1, -1, -1};
+  bool failed = false;  // did not build: the four-layer program draws instead
+  void find() {
+    lit.find(id);
+    origin = glGetUniformLocation(id, "uOrigin");
+    splat = glGetUniformLocation(id, "uSplat");
+    tiling = glGetUniformLocation(id, "uTiling");
+    for (int l = 0; l < 4; ++l)
+      layers[l] = glGetUniformLocation(id, ("uLayer" + std::to_string(l)).c_str());
+  }
 };
 
 // The lights of the frame, gathered once for every camera.
@@ -155,8 +178,11 @@ struct SurfaceKey {
   bool receiveShadows = true;
   int palette = -1;  // skinned: offset of its joint rows; each skinned surface draws alone
 
+  bool cutOut() const { return alphaCutoff > 0; }
+  // Cut-out and solid surfaces apart first: they draw with different programs.
   auto tie() const {
-    return std::tie(palette, mesh, texture, alphaCutoff, doubleSided, worldUv, receiveShadows);
+    return std::make_tuple(cutOut(), palette, mesh, texture, alphaCutoff, doubleSided, worldUv,
+                           receiveShadows);
   }
   bool operator==(const SurfaceKey& o) const { return tie() == o.tie(); }
   bool operator<(const SurfaceKey& o) const { return tie() < o.tie(); }
@@ -186,11 +212,10 @@ Vec3 rgb(Color c) {
 
 InstanceData instanceFor(const Mat4& model, Color tint) {
   InstanceData d{};
-  std::copy(model.m.begin(), model.m.end(), d.model);
-  auto nm = normalMatrix(model);
-  for (int c = 0; c < 3; ++c) {
-    for (int r = 0; r < 3; ++r)
-      d.normal[c * 4 + r] = nm[c * 3 + r];
+  // The matrix is stored by columns; the instance takes its top three rows.
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c)
+      d.rows[r * 4 + c] = model.m[static_cast<std::size_t>(c * 4 + r)];
   }
   d.tint[0] = tint.r;
   d.tint[1] = tint.g;
@@ -202,8 +227,19 @@ InstanceData instanceFor(const Mat4& model, Color tint) {
 }  // namespace
 
 struct Renderer::Impl {
-  MeshProgram mesh, skinned, shadow, skinnedShadow;
-  TerrainProgram terrain;
+  MeshProgram mesh, meshCutout, skinned, skinnedCutout;
+  MeshProgram shadow, shadowCutout, skinnedShadow, skinnedShadowCutout;
+  ProgramSet lit() const { return {&mesh, &meshCutout, &skinned, &skinnedCutout}; }
+  // For cut-out surfaces whose depth the pre-pass laid: only the pixels whose depth equals it
+  // are shaded, so their empty texels need no discard.
+  ProgramSet litAfterPrePass() const { return {&mesh, &mesh, &skinned, &skinned}; }
+  ProgramSet depthOnly() const {
+    return {&shadow, &shadowCutout, &skinnedShadow, &skinnedShadowCutout};
+  }
+  // By the terrain's layer count less one; the four-layer one is built with the others, the
+  // rest when a terrain first needs them.
+  std::array<TerrainProgram, 4> terrainPrograms;
+  const TerrainProgram& terrainProgram(int layers);
   GLuint skyProgram = 0, colorProgram = 0;
   GLint skyInvViewProj = -1, skySky = -1, skyHorizon = -1, skyGround = -1, skyToSun = -1,
         skySunColor = -1, skyHasTex = -1, skyTex = -1;
@@ -255,8 +291,11 @@ struct Renderer::Impl {
         releaseMesh(p.mesh);
     }
     for (GLuint p :
-         {mesh.id, skinned.id, shadow.id, skinnedShadow.id, terrain.id, skyProgram, colorProgram})
+         {mesh.id, meshCutout.id, skinned.id, skinnedCutout.id, shadow.id, shadowCutout.id,
+          skinnedShadow.id, skinnedShadowCutout.id, skyProgram, colorProgram})
       glDeleteProgram(p);
+    for (const TerrainProgram& t : terrainPrograms)
+      glDeleteProgram(t.id);
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteVertexArrays(1, &dynVao);
     glDeleteBuffers(1, &dynVbo);
@@ -295,8 +334,8 @@ struct Renderer::Impl {
   // Sorts `list` (surface indices) into batches and uploads their instances.
   void makeBatches(std::vector<std::size_t>& list, bool merge);
   // `cullFaces`: single-sided surfaces hide their backs (every pass but the sun's).
-  void drawBatches(const MeshProgram& rigid, const MeshProgram& skin, bool lit, bool cullFaces,
-                   long long& triangles, int& draws);
+  void drawBatches(const ProgramSet& programs, bool lit, bool cullFaces, long long& triangles,
+                   int& draws);
   void drawColored(GLenum mode, const std::vector<ColorVertex>& verts);
 };
 
@@ -308,24 +347,23 @@ bool Renderer::Impl::build(std::string& error) {
     if (!id) error = "the " + std::string(shaderPrograms()[static_cast<int>(p)].name) + " " + error;
     return id;
   };
-  MeshProgram* meshes[] = {&mesh, &skinned, &shadow, &skinnedShadow};
-  ShaderProgram meshKinds[] = {ShaderProgram::Mesh, ShaderProgram::SkinnedMesh,
-                               ShaderProgram::Shadow, ShaderProgram::SkinnedShadow};
-  for (int i = 0; i < 4; ++i) {
+  MeshProgram* meshes[] = {&mesh,   &meshCutout,   &skinned,       &skinnedCutout,
+                           &shadow, &shadowCutout, &skinnedShadow, &skinnedShadowCutout};
+  ShaderProgram meshKinds[] = {ShaderProgram::Mesh,          ShaderProgram::MeshCutout,
+                               ShaderProgram::SkinnedMesh,   ShaderProgram::SkinnedMeshCutout,
+                               ShaderProgram::Shadow,        ShaderProgram::ShadowCutout,
+                               ShaderProgram::SkinnedShadow, ShaderProgram::SkinnedShadowCutout};
+  for (int i = 0; i < 8; ++i) {
     meshes[i]->id = program(meshKinds[i]);
     if (!meshes[i]->id) return false;
     meshes[i]->find();
   }
+  TerrainProgram& terrain = terrainPrograms[3];
   terrain.id = program(ShaderProgram::Terrain);
   skyProgram = program(ShaderProgram::Sky);
   colorProgram = program(ShaderProgram::Color);
   if (!terrain.id || !skyProgram || !colorProgram) return false;
-  terrain.lit.find(terrain.id);
-  terrain.origin = glGetUniformLocation(terrain.id, "uOrigin");
-  terrain.splat = glGetUniformLocation(terrain.id, "uSplat");
-  terrain.tiling = glGetUniformLocation(terrain.id, "uTiling");
-  for (int l = 0; l < 4; ++l)
-    terrain.layers[l] = glGetUniformLocation(terrain.id, ("uLayer" + std::to_string(l)).c_str());
+  terrain.find();
   skyInvViewProj = glGetUniformLocation(skyProgram, "uInvViewProj");
   skySky = glGetUniformLocation(skyProgram, "uSky");
   skyHorizon = glGetUniformLocation(skyProgram, "uHorizon");
@@ -337,6 +375,9 @@ bool Renderer::Impl::build(std::string& error) {
   colorViewProj = glGetUniformLocation(colorProgram, "uViewProj");
   colorDisc = glGetUniformLocation(colorProgram, "uDisc");
   if (!shadows.create(error)) return false;
+  // The common ground layers are made on other threads while the content loads, so the first
+  // frame with a terrain only uploads them.
+  textures.startSurfaces({"grass", "dirt", "rock", "sand"});
 
   glGenVertexArrays(1, &emptyVao);
   glGenVertexArrays(1, &dynVao);
@@ -354,6 +395,24 @@ bool Renderer::Impl::build(std::string& error) {
                         reinterpret_cast<const void*>(7 * sizeof(float)));
   glBindVertexArray(0);
   return true;
+}
+
+const TerrainProgram& Renderer::Impl::terrainProgram(int layers) {
+  TerrainProgram& t = terrainPrograms[static_cast<std::size_t>(std::clamp(layers, 1, 4) - 1)];
+  if (!t.id && !t.failed) {
+    std::string vs = terrainShaderSource(ShaderStage::Vertex, kShaderTarget, layers);
+    std::string fs = terrainShaderSource(ShaderStage::Fragment, kShaderTarget, layers);
+    std::string error;
+    t.id = buildProgram(vs.c_str(), fs.c_str(), error);
+    if (t.id) {
+      t.find();
+    } else {
+      t.failed = true;
+      log::error("renderer: the terrain program for " + std::to_string(layers) +
+                 " layers: " + error);
+    }
+  }
+  return t.id ? t : terrainPrograms[3];
 }
 
 const std::vector<GpuModelPart>& Renderer::Impl::modelParts(const std::string& path) {
@@ -590,12 +649,12 @@ void Renderer::Impl::makeBatches(std::vector<std::size_t>& list, bool merge) {
                instances.data(), GL_STREAM_DRAW);
 }
 
-void Renderer::Impl::drawBatches(const MeshProgram& rigid, const MeshProgram& skin, bool lit,
-                                 bool cullFaces, long long& triangles, int& draws) {
+void Renderer::Impl::drawBatches(const ProgramSet& programs, bool lit, bool cullFaces,
+                                 long long& triangles, int& draws) {
   const MeshProgram* current = nullptr;
   int cull = -1;
   for (const Batch& b : batches) {
-    const MeshProgram& p = b.key.palette >= 0 ? skin : rigid;
+    const MeshProgram& p = programs.forKey(b.key.palette >= 0, b.key.cutOut());
     if (current != &p) {
       current = &p;
       glUseProgram(p.id);
@@ -675,13 +734,12 @@ void Renderer::Impl::shadowPass(const CameraView& view, const ShadowSetup& setup
     cascadeNear = cascade.farDistance;
     makeBatches(casters, true);
     glViewport(cascade.tileX, cascade.tileY, ShadowCascades::kTileSize, ShadowCascades::kTileSize);
-    for (const MeshProgram* p : {&shadow, &skinnedShadow}) {
+    for (const MeshProgram* p : depthOnly().all()) {
       glUseProgram(p->id);
       glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, cascade.viewProj.m.data());
       glUniform1i(p->tex, kUnitBase);
     }
-    drawBatches(shadow, skinnedShadow, false, false, stats->shadowTriangles,
-                stats->shadowDrawCalls);
+    drawBatches(depthOnly(), false, false, stats->shadowTriangles, stats->shadowDrawCalls);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -757,23 +815,24 @@ void Renderer::Impl::skyPass(const CameraView& view, const RenderSettings& setti
 }
 
 void Renderer::Impl::terrainPass(const CameraView& view, const RenderSettings& settings) {
-  bool programSet = false;
+  const TerrainProgram* current = nullptr;
   for (TerrainComponent* tc : TerrainComponent::allTerrains()) {
     const Terrain* t = tc->terrain();
     if (!t || !view.camera->drawsLayer(tc->object().layer())) continue;
     const GpuTerrain& g = terrains.prepare(tc->id(), *t, textures);
-    if (!programSet) {
-      programSet = true;
-      glUseProgram(terrain.id);
-      setLit(terrain.lit, view, settings);
-      glUniform1i(terrain.splat, kUnitSplat);
-      glUniform1f(terrain.tiling, TerrainDrawing::kTiling);
+    const TerrainProgram& program = terrainProgram(g.layerCount);
+    if (current != &program) {
+      current = &program;
+      glUseProgram(program.id);
+      setLit(program.lit, view, settings);
+      glUniform1i(program.splat, kUnitSplat);
+      glUniform1f(program.tiling, TerrainDrawing::kTiling);
       for (int l = 0; l < 4; ++l)
-        glUniform1i(terrain.layers[l], kUnitLayers + l);
+        glUniform1i(program.layers[l], kUnitLayers + l);
       glEnable(GL_CULL_FACE);
     }
     Vec3 origin = t->position();
-    glUniform3f(terrain.origin, origin.x, origin.y, origin.z);
+    glUniform3f(program.origin, origin.x, origin.y, origin.z);
     glActiveTexture(GL_TEXTURE0 + kUnitSplat);
     glBindTexture(GL_TEXTURE_2D, g.splat);
     for (int l = 0; l < 4; ++l) {
@@ -807,21 +866,21 @@ void Renderer::Impl::opaquePass(const CameraView& view, const RenderSettings& se
       ++stats->culled;
       continue;
     }
-    (s.blended ? blended : opaque).push_back(i);
-    if (!s.blended && s.key.alphaCutoff > 0 &&
-        (s.centre - view.eye).length() - s.radius < kPrePassDistance) {
+    if (s.blended) {
+      blended.push_back(i);
+    } else if (s.key.cutOut() && (s.centre - view.eye).length() - s.radius < kPrePassDistance) {
       prePass.push_back(i);
+    } else {
+      opaque.push_back(i);
     }
   }
-  stats->instances += static_cast<int>(opaque.size() + blended.size());
+  stats->instances += static_cast<int>(opaque.size() + prePass.size() + blended.size());
   // Front to back inside each batch, for early depth rejection.
   auto nearer = [&](std::size_t a, std::size_t b) {
     return (surfaces[a].centre - view.eye).dot(view.forward) <
            (surfaces[b].centre - view.eye).dot(view.forward);
   };
-  std::sort(opaque.begin(), opaque.end(), nearer);
-  std::stable_sort(opaque.begin(), opaque.end(),
-                   [&](std::size_t a, std::size_t b) { return surfaces[a].key < surfaces[b].key; });
+  auto byKey = [&](std::size_t a, std::size_t b) { return surfaces[a].key < surfaces[b].key; };
   glDisable(GL_BLEND);
   if (!prePass.empty()) {
     // Near cut-out surfaces lay down their depth first: leaves overlap many deep and cannot
@@ -830,14 +889,33 @@ void Renderer::Impl::opaquePass(const CameraView& view, const RenderSettings& se
     std::sort(prePass.begin(), prePass.end(), nearer);
     makeBatches(prePass, true);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    for (const MeshProgram* p : {&shadow, &skinnedShadow}) {
+    for (const MeshProgram* p : depthOnly().all()) {
       glUseProgram(p->id);
       glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, view.viewProj.m.data());
       glUniform1i(p->tex, kUnitBase);
     }
-    drawBatches(shadow, skinnedShadow, false, true, stats->triangles, stats->drawCalls);
+    drawBatches(depthOnly(), false, true, stats->triangles, stats->drawCalls);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   }
+  for (const MeshProgram* p : lit().all()) {
+    glUseProgram(p->id);
+    setLit(p->lit, view, settings);
+    glUniform1i(p->tex, kUnitBase);
+    glUniform1f(p->specular, kSpecular);
+  }
+  glActiveTexture(GL_TEXTURE0 + kUnitShadow);
+  glBindTexture(GL_TEXTURE_2D, shownShadows ? shownShadows->depth : 0);
+  if (!prePass.empty()) {
+    // Their depth is in place: shaded where it matches, without writing it again.
+    makeBatches(prePass, true);
+    glDepthFunc(GL_EQUAL);
+    glDepthMask(GL_FALSE);
+    drawBatches(litAfterPrePass(), true, true, stats->triangles, stats->drawCalls);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+  }
+  std::sort(opaque.begin(), opaque.end(), nearer);
+  std::stable_sort(opaque.begin(), opaque.end(), byKey);
   makeBatches(opaque, false);
   // Sorted already: merge runs of equal keys.
   std::vector<Batch> merged;
@@ -851,17 +929,9 @@ void Renderer::Impl::opaquePass(const CameraView& view, const RenderSettings& se
     }
   }
   batches.swap(merged);
-  for (const MeshProgram* p : {&mesh, &skinned}) {
-    glUseProgram(p->id);
-    setLit(p->lit, view, settings);
-    glUniform1i(p->tex, kUnitBase);
-    glUniform1f(p->specular, kSpecular);
-  }
-  glActiveTexture(GL_TEXTURE0 + kUnitShadow);
-  glBindTexture(GL_TEXTURE_2D, shownShadows ? shownShadows->depth : 0);
   // The ground after what stands on it: most of it is hidden behind trees and walls, and the
   // sky after both.
-  drawBatches(mesh, skinned, true, true, stats->triangles, stats->drawCalls);
+  drawBatches(lit(), true, true, stats->triangles, stats->drawCalls);
   terrainPass(view, settings);
   if (!view.camera->clearDepthOnly) skyPass(view, settings);
 }
@@ -877,7 +947,7 @@ void Renderer::Impl::blendedPass(const CameraView& view) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  drawBatches(mesh, skinned, true, true, stats->triangles, stats->drawCalls);
+  drawBatches(lit(), true, true, stats->triangles, stats->drawCalls);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }

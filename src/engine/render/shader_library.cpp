@@ -1,5 +1,6 @@
 #include "engine/render/shader_library.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace wf {
@@ -48,19 +49,10 @@ float sunVisibility(vec3 world, vec3 n) {
   float t = uShadowParams.y;
   vec2 lo = cascade.zw + vec2(t);
   vec2 hi = cascade.zw + vec2(uShadowParams.z - t);
-  float lit;
-  if (i == 0) {
-    // The nearest cascade takes four filtered lookups for soft, even edges; the farther ones
-    // one, whose texels are already small on screen.
-    float o = t * 0.75;
-    lit = texture(uShadowMap, vec3(clamp(s.xy + vec2(-o, -o), lo, hi), s.z));
-    lit += texture(uShadowMap, vec3(clamp(s.xy + vec2(o, -o), lo, hi), s.z));
-    lit += texture(uShadowMap, vec3(clamp(s.xy + vec2(-o, o), lo, hi), s.z));
-    lit += texture(uShadowMap, vec3(clamp(s.xy + vec2(o, o), lo, hi), s.z));
-    lit *= 0.25;
-  } else {
-    lit = texture(uShadowMap, vec3(clamp(s.xy, lo, hi), s.z));
-  }
+  // One filtered lookup (the sampler blends the four nearest depth tests): four of them in the
+  // nearest cascade softened its edges a little more but cost a fifth of a software
+  // rasterizer's frame.
+  float lit = texture(uShadowMap, vec3(clamp(s.xy, lo, hi), s.z));
   float fade = clamp((dist - uShadowParams.w * 0.8) / (uShadowParams.w * 0.2), 0.0, 1.0);
   return mix(lit, 1.0, fade);
 }
@@ -114,7 +106,8 @@ vec3 applyFog(vec3 rgb, vec3 world) {
 
 // ---- mesh ----------------------------------------------------------------------------------
 
-// Instanced: each instance brings its model matrix, normal matrix and tint (the material colour).
+// Instanced: each instance brings its model matrix's top three rows and its tint (the material
+// colour).
 // Skinned variants blend up to four joints of the palette before the model matrix.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -126,14 +119,10 @@ layout(location = 4) in uvec4 aJoints;
 layout(location = 5) in vec4 aWeights;
 uniform vec4 uJoints[192];
 #endif
-layout(location = 6) in vec4 iModel0;
-layout(location = 7) in vec4 iModel1;
-layout(location = 8) in vec4 iModel2;
-layout(location = 9) in vec4 iModel3;
-layout(location = 10) in vec3 iNormal0;
-layout(location = 11) in vec3 iNormal1;
-layout(location = 12) in vec3 iNormal2;
-layout(location = 13) in vec4 iTint;
+layout(location = 6) in vec4 iRow0;
+layout(location = 7) in vec4 iRow1;
+layout(location = 8) in vec4 iRow2;
+layout(location = 9) in vec4 iTint;
 uniform mat4 uViewProj;
 // The depth-only and lit programs compute the same positions, so the lit pass can test against
 // the depth its pre-pass laid down.
@@ -141,9 +130,14 @@ invariant gl_Position;
 // Above 0: the primitive's texture repeats every this many metres of the scaled shape, laid
 // along each face's main axis, so a long wall is not one stretched picture.
 uniform float uWorldUv;
-out vec3 vWorld;
-out vec3 vNormal;
+#ifdef DEPTH_ONLY
 out vec2 vUv;
+#else
+// The UV rides in the w of the world position and of the normal: a varying fewer for a software
+// rasterizer to set up for every triangle and to interpolate for every pixel.
+out vec4 vWorldU;
+out vec4 vNormalV;
+#endif
 out vec4 vColor;
 
 #ifdef SKINNED
@@ -170,26 +164,38 @@ void main() {
   pos = vec3(dot(r0, p4), dot(r1, p4), dot(r2, p4));
   nrm = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
 #endif
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vec4 w = model * vec4(pos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(iNormal0, iNormal1, iNormal2) * nrm;
-  vUv = aUv;
+  vec4 local = vec4(pos, 1.0);
+  vec3 w = vec3(dot(iRow0, local), dot(iRow1, local), dot(iRow2, local));
+  // The normal matrix from the model's columns: their cofactors are the inverse transpose
+  // times the determinant, whose size the fragment stage normalises away and whose sign (a
+  // mirrored model) is put right here.
+  vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
+  vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
+  vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
+  vec3 x12 = cross(c1, c2);
+  float side = dot(c0, x12) < 0.0 ? -1.0 : 1.0;
+  vec3 normal = mat3(x12, cross(c2, c0), cross(c0, c1)) * (nrm * side);
+  vec2 uv = aUv;
   if (uWorldUv > 0.0) {
-    vec3 s = vec3(length(iModel0.xyz), length(iModel1.xyz), length(iModel2.xyz));
+    vec3 s = vec3(length(c0), length(c1), length(c2));
     vec3 p = aPos * s / uWorldUv;
     vec3 a = abs(aNormal);
-    vUv = a.x > 0.5 ? p.zy : (a.y > 0.5 ? p.xz : p.xy);
+    uv = a.x > 0.5 ? p.zy : (a.y > 0.5 ? p.xz : p.xy);
   }
+#ifdef DEPTH_ONLY
+  vUv = uv;
+#else
+  vWorldU = vec4(w, uv.x);
+  vNormalV = vec4(normal, uv.y);
+#endif
   vColor = aColor * iTint;
-  gl_Position = uViewProj * w;
+  gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
 
 const char* kMeshFs = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
+in vec4 vWorldU;
+in vec4 vNormalV;
 in vec4 vColor;
 uniform sampler2D uTex;
 uniform int uHasTex;
@@ -198,13 +204,19 @@ uniform float uSpecular;
 uniform int uReceiveShadows;
 out vec4 fragColor;
 void main() {
+  vec3 world = vWorldU.xyz;
+  vec2 uv = vec2(vWorldU.w, vNormalV.w);
   vec4 base = vColor;
-  if (uHasTex != 0) base *= texture(uTex, vUv);
+  if (uHasTex != 0) base *= texture(uTex, uv);
+#ifdef CUTOUT
+  // Only cut-out surfaces may drop texels: a program that can discard keeps a software
+  // rasterizer from writing depth before it shades, so solid ones are built without it.
   if (base.a < uAlphaCutoff) discard;
-  vec3 n = normalize(vNormal);
+#endif
+  vec3 n = normalize(vNormalV.xyz);
   if (!gl_FrontFacing) n = -n;  // the back of a double-sided leaf is lit as its own face
-  vec3 rgb = shade(base.rgb, vWorld, n, uSpecular, uReceiveShadows != 0);
-  fragColor = vec4(applyFog(rgb, vWorld), base.a);
+  vec3 rgb = shade(base.rgb, world, n, uSpecular, uReceiveShadows != 0);
+  fragColor = vec4(applyFog(rgb, world), base.a);
 }
 )";
 
@@ -217,11 +229,11 @@ uniform int uHasTex;
 uniform float uAlphaCutoff;
 out vec4 fragColor;
 void main() {
-  if (uAlphaCutoff > 0.0) {
-    float a = vColor.a;
-    if (uHasTex != 0) a *= texture(uTex, vUv).a;
-    if (a < uAlphaCutoff) discard;
-  }
+#ifdef CUTOUT
+  float a = vColor.a;
+  if (uHasTex != 0) a *= texture(uTex, vUv).a;
+  if (a < uAlphaCutoff) discard;
+#endif
   fragColor = vec4(1.0);
 }
 )";
@@ -234,24 +246,25 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uViewProj;
 uniform vec3 uOrigin;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vSplatUv;
+// The splat map's UV rides in the w of the world position and of the normal.
+out vec4 vWorldU;
+out vec4 vNormalV;
 void main() {
-  vWorld = aPos + uOrigin;
-  vNormal = aNormal;
-  vSplatUv = aUv;
-  gl_Position = uViewProj * vec4(vWorld, 1.0);
+  vec3 world = aPos + uOrigin;
+  vWorldU = vec4(world, aUv.x);
+  vNormalV = vec4(aNormal, aUv.y);
+  gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
 // Up to four surface layers weighted by the splat map (one layer a channel), each tiled in
 // world metres. A layer with no weight at a pixel is not sampled (most ground is one layer);
-// explicit gradients keep the lookups inside those branches well defined.
+// explicit gradients keep the lookups inside those branches well defined. LAYERS is how many
+// the terrain has: a software rasterizer runs every branch whatever the weights, so the layers
+// a terrain lacks are left out of its program.
 const char* kTerrainFs = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vSplatUv;
+in vec4 vWorldU;
+in vec4 vNormalV;
 uniform sampler2D uSplat;
 uniform sampler2D uLayer0;
 uniform sampler2D uLayer1;
@@ -260,19 +273,26 @@ uniform sampler2D uLayer3;
 uniform float uTiling;
 out vec4 fragColor;
 void main() {
-  vec4 w = texture(uSplat, vSplatUv);
+  vec3 world = vWorldU.xyz;
+  vec4 w = texture(uSplat, vec2(vWorldU.w, vNormalV.w));
   w /= max(w.r + w.g + w.b + w.a, 1e-3);
-  vec2 t = vWorld.xz / uTiling;
+  vec2 t = world.xz / uTiling;
   vec2 dx = dFdx(t);
   vec2 dy = dFdy(t);
   vec3 c = vec3(0.0);
   if (w.r > 0.004) c += w.r * textureGrad(uLayer0, t, dx, dy).rgb;
+#if LAYERS > 1
   if (w.g > 0.004) c += w.g * textureGrad(uLayer1, t, dx, dy).rgb;
+#endif
+#if LAYERS > 2
   if (w.b > 0.004) c += w.b * textureGrad(uLayer2, t, dx, dy).rgb;
+#endif
+#if LAYERS > 3
   if (w.a > 0.004) c += w.a * textureGrad(uLayer3, t, dx, dy).rgb;
-  vec3 n = normalize(vNormal);
-  vec3 rgb = shade(c, vWorld, n, 0.0, true);
-  fragColor = vec4(applyFog(rgb, vWorld), 1.0);
+#endif
+  vec3 n = normalize(vNormalV.xyz);
+  vec3 rgb = shade(c, world, n, 0.0, true);
+  fragColor = vec4(applyFog(rgb, world), 1.0);
 }
 )";
 
@@ -316,7 +336,12 @@ void main() {
     c = mix(uHorizon, uGround, min(-d.y * 4.0, 1.0));
   }
   float s = max(dot(d, uToSun), 0.0);
-  c += uSunColor * (smoothstep(0.9993, 0.9997, s) * 1.5 + pow(s, 16.0) * 0.12);
+  // The glow's power of 16 by squaring, cheaper than pow() for a software rasterizer.
+  float glow = s * s;
+  glow *= glow;
+  glow *= glow;
+  glow *= glow;
+  c += uSunColor * (smoothstep(0.9993, 0.9997, s) * 1.5 + glow * 0.12);
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -365,11 +390,24 @@ std::string shaderPrefix(ShaderTarget target) {
   return prefix(target);
 }
 
+std::string terrainShaderSource(ShaderStage stage, ShaderTarget target, int layers) {
+  if (stage == ShaderStage::Vertex) return prefix(target) + kTerrainVs;
+  return prefix(target) + "#define LAYERS " + std::to_string(std::clamp(layers, 1, 4)) + "\n" +
+         kLighting + kTerrainFs;
+}
+
 const std::vector<ShaderProgramInfo>& shaderPrograms() {
   static const std::vector<ShaderProgramInfo> list = {
-      {ShaderProgram::Mesh, "mesh"},       {ShaderProgram::SkinnedMesh, "skinned_mesh"},
-      {ShaderProgram::Shadow, "shadow"},   {ShaderProgram::SkinnedShadow, "skinned_shadow"},
-      {ShaderProgram::Terrain, "terrain"}, {ShaderProgram::Sky, "sky"},
+      {ShaderProgram::Mesh, "mesh"},
+      {ShaderProgram::MeshCutout, "mesh_cutout"},
+      {ShaderProgram::SkinnedMesh, "skinned_mesh"},
+      {ShaderProgram::SkinnedMeshCutout, "skinned_mesh_cutout"},
+      {ShaderProgram::Shadow, "shadow"},
+      {ShaderProgram::ShadowCutout, "shadow_cutout"},
+      {ShaderProgram::SkinnedShadow, "skinned_shadow"},
+      {ShaderProgram::SkinnedShadowCutout, "skinned_shadow_cutout"},
+      {ShaderProgram::Terrain, "terrain"},
+      {ShaderProgram::Sky, "sky"},
       {ShaderProgram::Color, "color"},
   };
   return list;
@@ -378,18 +416,29 @@ const std::vector<ShaderProgramInfo>& shaderPrograms() {
 std::string shaderSource(ShaderProgram program, ShaderStage stage, ShaderTarget target) {
   std::string s = prefix(target);
   const bool vertex = stage == ShaderStage::Vertex;
+  const std::string skinnedVs = std::string("#define SKINNED 1\n") + kMeshVs;
+  const std::string depthVs = std::string("#define DEPTH_ONLY 1\n") + kMeshVs;
+  const std::string skinnedDepthVs = "#define DEPTH_ONLY 1\n" + skinnedVs;
+  const std::string cutout = "#define CUTOUT 1\n";
   switch (program) {
     case ShaderProgram::Mesh:
       return s + (vertex ? kMeshVs : std::string(kLighting) + kMeshFs);
+    case ShaderProgram::MeshCutout:
+      return s + (vertex ? kMeshVs : cutout + kLighting + kMeshFs);
     case ShaderProgram::SkinnedMesh:
-      return s + (vertex ? std::string("#define SKINNED 1\n") + kMeshVs
-                         : std::string(kLighting) + kMeshFs);
+      return s + (vertex ? skinnedVs : std::string(kLighting) + kMeshFs);
+    case ShaderProgram::SkinnedMeshCutout:
+      return s + (vertex ? skinnedVs : cutout + kLighting + kMeshFs);
     case ShaderProgram::Shadow:
-      return s + (vertex ? kMeshVs : kShadowFs);
+      return s + (vertex ? depthVs : kShadowFs);
+    case ShaderProgram::ShadowCutout:
+      return s + (vertex ? depthVs : cutout + kShadowFs);
     case ShaderProgram::SkinnedShadow:
-      return s + (vertex ? std::string("#define SKINNED 1\n") + kMeshVs : kShadowFs);
+      return s + (vertex ? skinnedDepthVs : kShadowFs);
+    case ShaderProgram::SkinnedShadowCutout:
+      return s + (vertex ? skinnedDepthVs : cutout + kShadowFs);
     case ShaderProgram::Terrain:
-      return s + (vertex ? kTerrainVs : std::string(kLighting) + kTerrainFs);
+      return terrainShaderSource(stage, target, 4);
     case ShaderProgram::Sky:
       return s + (vertex ? kSkyVs : kSkyFs);
     case ShaderProgram::Color:

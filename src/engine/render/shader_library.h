@@ -15,13 +15,17 @@ enum class ShaderStage { Vertex, Fragment };
 
 // The programs the renderer builds.
 enum class ShaderProgram {
-  Mesh,           // lit rigid surfaces, instanced
-  SkinnedMesh,    // lit surfaces bent by a joint palette
-  Shadow,         // depth from the sun, instanced rigid casters
-  SkinnedShadow,  // depth from the sun, skinned casters
-  Terrain,        // heightfield with blended surface layers
-  Sky,            // full-screen gradient or sky texture behind everything
-  Color,          // debug lines and particles
+  Mesh,                 // lit rigid surfaces, instanced
+  MeshCutout,           // the same, dropping texels below the alpha cut-off (foliage)
+  SkinnedMesh,          // lit surfaces bent by a joint palette
+  SkinnedMeshCutout,    // the same with the cut-off
+  Shadow,               // depth only (the sun's maps, the view's pre-pass), rigid
+  ShadowCutout,         // the same with the cut-off
+  SkinnedShadow,        // depth only, skinned
+  SkinnedShadowCutout,  // the same with the cut-off
+  Terrain,              // heightfield with blended surface layers
+  Sky,                  // full-screen gradient or sky texture behind everything
+  Color,                // debug lines and particles
 };
 
 struct ShaderProgramInfo {
@@ -37,6 +41,9 @@ std::string shaderPrefix(ShaderTarget target);
 
 // The full source of one stage of a program for a target.
 std::string shaderSource(ShaderProgram program, ShaderStage stage, ShaderTarget target);
+// The terrain program for a terrain of `layers` surface layers (1 to 4; Terrain is the one for
+// four).
+std::string terrainShaderSource(ShaderStage stage, ShaderTarget target, int layers);
 
 // Joints the skinned programs take: each is a 3 x 4 affine matrix (three vec4 rows), which keeps
 // the palette within the uniform space every OpenGL ES 3.0 device offers.
@@ -51,9 +58,8 @@ constexpr unsigned kUv = 2;
 constexpr unsigned kColor = 3;
 constexpr unsigned kJoints = 4;
 constexpr unsigned kWeights = 5;
-constexpr unsigned kInstanceModel = 6;    // four columns: 6..9
-constexpr unsigned kInstanceNormal = 10;  // three columns: 10..12
-constexpr unsigned kInstanceTint = 13;
+constexpr unsigned kInstanceRows = 6;  // the model matrix's top three rows: 6..8
+constexpr unsigned kInstanceTint = 9;
 }  // namespace attrib
 
 }  // namespace wf

@@ -119,6 +119,7 @@ void build(GpuTerrain& g, const Terrain& terrain, TextureCache& textures) {
   textures.prepareSurfaces(names);
   for (int l = 0; l < 4; ++l)
     g.layers[l] = textures.surface(names[static_cast<std::size_t>(l)]);
+  g.layerCount = std::clamp(layers, 1, 4);
   g.heightsRevision = terrain.heightsRevision();
   g.source = &terrain.data();
 }

@@ -28,6 +28,7 @@ struct GpuTerrain {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLuint splat = 0;
   std::array<GLuint, 4> layers{};
+  int layerCount = 1;  // of the four, those the terrain has (at least one)
   std::vector<TerrainChunk> chunks;
   std::uint64_t heightsRevision = 0;
   const void* source = nullptr;  // the heightfield it was built from

@@ -99,23 +99,29 @@ GLuint TextureCache::image(const ImageData& img) {
   return t;
 }
 
-void TextureCache::prepareSurfaces(const std::vector<std::string>& names) {
-  std::vector<std::string> missing;
+void TextureCache::startSurfaces(const std::vector<std::string>& names) {
   for (const std::string& n : names) {
-    if (!surfaces_.count(n) && std::find(missing.begin(), missing.end(), n) == missing.end())
-      missing.push_back(n);
+    if (surfaces_.count(n) || pending_.count(n)) continue;
+    pending_.emplace(n, std::async(std::launch::async, [n] { return makeSurfaceTexture(n); }));
   }
-  std::vector<std::future<ImageData>> made;
-  for (const std::string& n : missing)
-    made.push_back(std::async(std::launch::async, [n] { return makeSurfaceTexture(n); }));
-  for (std::size_t i = 0; i < missing.size(); ++i)
-    surfaces_.emplace(missing[i], upload(made[i].get()));
+}
+
+void TextureCache::prepareSurfaces(const std::vector<std::string>& names) {
+  startSurfaces(names);
+  for (const std::string& n : names)
+    surface(n);
 }
 
 GLuint TextureCache::surface(const std::string& name) {
   auto it = surfaces_.find(name);
   if (it != surfaces_.end()) return it->second;
-  GLuint t = upload(makeSurfaceTexture(name));
+  GLuint t = 0;
+  if (auto started = pending_.find(name); started != pending_.end()) {
+    t = upload(started->second.get());
+    pending_.erase(started);
+  } else {
+    t = upload(makeSurfaceTexture(name));
+  }
   surfaces_.emplace(name, t);
   return t;
 }

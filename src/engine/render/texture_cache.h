@@ -2,6 +2,7 @@
 // generated surface pictures, each uploaded once with mipmaps and bilinear filtering.
 #pragma once
 
+#include <future>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,10 @@ class TextureCache {
   // Makes the named surface pictures not made yet side by side, each on its own thread (they
   // are pure functions of their names), and uploads them.
   void prepareSurfaces(const std::vector<std::string>& names);
+  // Starts making the named surface pictures on their own threads without waiting for them
+  // (nor touching OpenGL): the renderer asks for the ground's early, so they are ready when
+  // the first frame's terrain needs them.
+  void startSurfaces(const std::vector<std::string>& names);
 
   // Uploads RGBA pixels (rows from the top) with mipmaps; repeats at the edges unless clamped.
   static GLuint upload(const ImageData& image, bool clampToEdge = false);
@@ -35,6 +40,7 @@ class TextureCache {
  private:
   std::unordered_map<std::string, GLuint> files_;
   std::unordered_map<std::string, GLuint> surfaces_;
+  std::unordered_map<std::string, std::future<ImageData>> pending_;  // started, not uploaded
   std::vector<GLuint> images_;
 };
 

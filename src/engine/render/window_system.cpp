@@ -96,8 +96,9 @@ void WindowSystem::present() {
 }
 
 void WindowSystem::profileColumns(std::vector<std::string>& names) const {
-  for (const char* n : {"draw_calls", "triangles", "instances", "shadow_draw_calls",
-                        "shadow_triangles", "culled", "process_cpu_us", "since_start_us"})
+  for (const char* n :
+       {"draw_calls", "triangles", "instances", "shadow_draw_calls", "shadow_triangles", "culled",
+        "process_cpu_us", "main_cpu_us", "since_start_us"})
     names.emplace_back(n);
 }
 
@@ -111,13 +112,19 @@ void WindowSystem::profileValues(std::vector<long long>& values) const {
   long long cpu = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
   long long spent = lastProcessCpuUs_ ? cpu - lastProcessCpuUs_ : 0;
   lastProcessCpuUs_ = cpu;
+  // The game's own thread alone: a software rasterizer shades vertices and sorts triangles into
+  // tiles there, one draw after another, before its threads share out the pixels.
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  long long mainCpu = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+  long long mainSpent = lastMainCpuUs_ ? mainCpu - lastMainCpuUs_ : 0;
+  lastMainCpuUs_ = mainCpu;
   // Wall time from the program's start to this row: the first row's is how long the first
   // window frame took to come (window, content, first drawing).
   long long sinceStart = std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::steady_clock::now() - kProgramStart)
                              .count();
   values.insert(values.end(), {s.drawCalls, s.triangles, s.instances, s.shadowDrawCalls,
-                               s.shadowTriangles, s.culled, spent, sinceStart});
+                               s.shadowTriangles, s.culled, spent, mainSpent, sinceStart});
 }
 
 bool WindowSystem::writeScreenshot(const std::string& file, std::string& error) const {

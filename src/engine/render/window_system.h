@@ -72,6 +72,7 @@ class WindowSystem final : public EngineSystem, private WindowEvents {
   DesktopInput desktop_;
   bool closed_ = false;
   mutable long long lastProcessCpuUs_ = 0;  // for the profile's CPU column
+  mutable long long lastMainCpuUs_ = 0;
   bool capture_ = false;
   bool cursorLocked_ = false;
   bool cursorVisible_ = true;
