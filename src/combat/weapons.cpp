@@ -19,6 +19,7 @@
 #include "player/fps_walker.h"
 #include "player/input_control.h"
 #include "player/player_hud.h"
+#include "player/weapon_motion.h"
 #include "progress/pref_keys.h"
 
 namespace wf {
@@ -29,6 +30,13 @@ template <class T>
 Handle<T> handleOn(SceneObject* o) {
   T* c = o ? o->getComponent<T>() : nullptr;
   return c ? Handle<T>(*c) : Handle<T>();
+}
+
+// The player's weapon pivot (dead-zone aiming), if the rig has one.
+WeaponPivot* pivotOf(FPSPlayer* player) {
+  Ironsights* sights = player ? player->IronsightsComponent.get() : nullptr;
+  SceneObject* o = sights ? sights->WeaponPivotComponent.get() : nullptr;
+  return o ? o->getComponent<WeaponPivot>() : nullptr;
 }
 
 float gameNow() {
@@ -126,6 +134,20 @@ Animator* WeaponBehavior::animator() const {
   return object().getComponentInChildren<Animator>(true);
 }
 
+void WeaponBehavior::applyLight(bool shown) {
+  if (!useLight) return;
+  for (const ObjectHandle& h : {lightConeMesh, spot, point}) {
+    if (SceneObject* o = h.get(); o && o->activeSelf() != shown) o->setActive(shown);
+  }
+}
+
+void WeaponBehavior::ToggleLight() {
+  if (!useLight) return;
+  lightOn = !lightOn;
+  applyLight(lightOn);
+  play(lightSnd.empty() ? noammoSnd : lightSnd, 1);
+}
+
 void WeaponBehavior::trigger(const char* name) {
   if (Animator* a = animator()) a->setTrigger(name);
 }
@@ -145,6 +167,8 @@ void WeaponBehavior::InitializeWeapon() {
   burstShotsFired = 0;
   meleeActive = false;
   showAmmo();
+  // The lamp comes up as it was left.
+  applyLight(lightOn);
   if (!haveWeapon && !unarmed) return;
   stopReload();
   startTime = now();
@@ -283,6 +307,8 @@ void WeaponBehavior::onUpdate() {
     stepDraw();
     stepMelee();
     stepTrigger();
+    InputControl* in = input_.get();
+    if (useLight && in && (in->flashlightPress || (useZoomSwitch && in->zoomPress))) ToggleLight();
   }
   if (meleeActive && t > lastMeleeTime + meleeAttackTime) meleeActive = false;
   if (t - shootStartTime > 0.2f) shooting = false;
@@ -596,7 +622,12 @@ Routine WeaponBehavior::fireOneShot() {
   hitCount = 0;
   ++shotsFired;
   // The shot leaves where the view points as the trigger breaks; the kick turns the view after.
-  if (SceneObject* cam = camera_.get()) aimRotation_ = cam->transform().rotation();
+  if (SceneObject* cam = camera_.get()) {
+    aimRotation_ = cam->transform().rotation();
+    // With dead-zone aiming the shot leaves where the weapon points inside its window.
+    if (WeaponPivot* pivot = pivotOf(player_.get()); pivot && pivot->freeAim)
+      aimRotation_ = aimRotation_ * pivot->aimOffset();
+  }
   if (!melee) {
     if (useWeaponKick) {
       WeaponKick();
@@ -924,6 +955,8 @@ Routine PlayerWeapons::selectRoutine(int index, bool isOffhandThrow, bool endOff
     if (WeaponBehavior* holster = slot(0)) holster->haveWeapon = false;
   }
   if (FPSPlayer* p = player_.get()) p->zoomed = false;
+  // The lamp goes out with the weapon that carries it; it keeps its switch for the way back.
+  if (outgoing) outgoing->applyLight(false);
   if (outgoing) outgoing->stopReload();
   switchTime = now();
   float loaded = sinceLoad();
