@@ -148,6 +148,26 @@ void WeaponBehavior::ToggleLight() {
   play(lightSnd.empty() ? noammoSnd : lightSnd, 1);
 }
 
+void WeaponBehavior::PlayerAltAutoFireSources(double playTime) {
+  if (fireSnd.empty()) return;
+  std::vector<AudioSource*> sources = object().getComponents<AudioSource>();
+  // Sources 0 and 2 take turns, so each shot's tail rings on under the next.
+  AudioSource* s = nullptr;
+  if (sources.size() >= 3) s = sources[curAutofireAsource == 0 ? 0 : 2];
+  if (!s) {
+    if (AudioSource* one = audio_.get()) one->pitch = firePitch;
+    play(fireSnd, fireVol);
+    return;
+  }
+  curAutofireAsource = curAutofireAsource == 0 ? 1 : 0;
+  s->setClip(fireSnd);
+  s->volume = fireVol;
+  s->pitch = firePitch;
+  s->playScheduled(playTime);
+  lastSound = fireSnd.path;
+  ++scheduledShots;
+}
+
 void WeaponBehavior::trigger(const char* name) {
   if (Animator* a = animator()) a->setTrigger(name);
 }
@@ -300,6 +320,15 @@ void WeaponBehavior::onUpdate() {
   if (armed) {
     stepReloadStart();
     stepReloadCancel();
+  }
+  // Whether the audio clock runs, looked at every 2 s of real time while fire is up.
+  InputControl* input = input_.get();
+  float real = static_cast<float>(time().unscaledTime);
+  if (!(input && input->fireHold) && real > oldTimeChecked + 2) {
+    double clock = audioClock();
+    audioDisabled = clock == oldTime;
+    oldTime = clock;
+    oldTimeChecked = real;
   }
   if (timeScale() > 0 && armed) {
     stepFireMode();
@@ -586,7 +615,15 @@ bool WeaponBehavior::Fire() {
   if (t <= startTime + readyTimeAmt && !meleeActive) return false;
   // 8. the fire clock: shots are due 0.8 of a period after the last one, scheduled a period
   // apart, so a held trigger fires at the weapon's rate on average whatever the frame rate.
-  double clock = time().time;
+  bool onAudio = !audioDisabled && fireRate < 0.3f;
+  if (onAudio != audioClockFiring) {
+    // A change of clock starts the schedule afresh.
+    audioClockFiring = onAudio;
+    lastFireTime = -16;
+    nextFireTime = 0;
+  }
+  double clock = onAudio ? audioClock() : time().time;
+  fireClock = clock;
   if (clock < lastFireTime + 0.8 * fireRate) return false;
   if (clock > lastFireTime + firingPauseMinimumTime) nextFireTime = clock;
   if (!(timeScale() >= 1 || t >= shootStartTime + fireRate)) return false;
@@ -594,8 +631,12 @@ bool WeaponBehavior::Fire() {
   // 9. the shot
   bool melee = isMelee() || meleeActive;
   firePitch = random::range(0.96f, 1.0f);
-  if (AudioSource* s = audio_.get()) s->pitch = firePitch;
-  play(melee && !meleeSnd.empty() ? meleeSnd : fireSnd, fireVol);
+  if (melee || !onAudio || timeScale() < 1) {
+    if (AudioSource* s = audio_.get()) s->pitch = firePitch;
+    play(melee && !meleeSnd.empty() ? meleeSnd : fireSnd, fireVol);
+  } else {
+    PlayerAltAutoFireSources(nextFireTime);
+  }
   lastFireTime = nextFireTime;
   nextFireTime += fireRate;
   if (semiAuto) semiState = true;

@@ -154,6 +154,17 @@ class WeaponBehavior : public Component {
   WF_STATE(double, lastFireTime) = -16;
   WF_FIELD(float, schedulingTime, atLeast(0)) = 0.1f;
   WF_STATE(float, firingPauseMinimumTime) = 0.097f;
+  // Fast guns keep their rate on the audio output clock, their shots scheduled on it so that
+  // they sound evenly spaced; without a running clock (checked every 2 s) game time serves.
+  WF_STATE(double, fireClock) = 0;
+  WF_STATE(double, oldTime) = -1;
+  WF_STATE(float, oldTimeChecked) = -16;
+  WF_STATE(bool, audioDisabled) = true;
+  WF_STATE(bool, audioClockFiring) = false;
+  // Which of the two automatic-fire sources (the weapon's audio sources 0 and 2) plays next, and
+  // the shots scheduled on them.
+  WF_STATE(int, curAutofireAsource) = 0;
+  WF_STATE(int, scheduledShots) = 0;
   // Every shot this weapon took, and the rays that hit something.
   WF_STATE(int, shotsFired) = 0;
   WF_STATE(int, raysHit) = 0;
@@ -253,6 +264,8 @@ class WeaponBehavior : public Component {
   void WeaponKick();
   // A melee weapon, or a gun in its quick melee.
   bool isMelee() const { return meleeSwingDelay > 0; }
+  // Schedules the shot's sound at playTime of the audio clock on the next automatic source.
+  void PlayerAltAutoFireSources(double playTime);
   // Pushes the body that was hit and calls the receivers' damage operation by name.
   void HitObject(const PhysicsHit& hit, Vec3 directionArg, bool isSecondCast);
   WF_OP(CancelWeaponPull);
