@@ -192,5 +192,25 @@ TEST(PlayerThirdPerson, HoldingTheToggleOrbitsWhileThePlayerWalksOnItsOwnWay) {
   EXPECT_GT(moved, 1.5) << "walked on meanwhile";
 }
 
+TEST(PlayerThirdPerson, TheBodysHandHoldsAnArrowOnlyWhileTheBowIsDrawn) {
+  constexpr const char* kArrow =
+      "PlayerBody/Model/Armature/Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand/"
+      "RightHandSocket/TP arrow";
+  json bowOut = concat(armed(3), {press(2.6, "Toggle Camera")});
+  struct Case {
+    const char* name;
+    double seconds;
+    bool shown;
+  } cases[] = {{"the bow up, not drawn", 3.5, false},
+               {"just drawn: not yet", 4.2, false},
+               {"drawn a while", 5.0, true}};
+  for (const Case& c : cases) {
+    GameRun run = play(c.seconds, concat(bowOut, {hold(4.0, "Fire", 1.5)}));
+    EXPECT_EQ(active(run, kArrow), c.shown) << c.name;
+  }
+  GameRun firstPerson = play(5.0, concat(armed(3), {hold(4.0, "Fire", 1.5)}));
+  EXPECT_FALSE(active(firstPerson, kArrow)) << "the body's hands are not seen in first person";
+}
+
 }  // namespace
 }  // namespace wf::test
