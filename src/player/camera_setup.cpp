@@ -2,11 +2,9 @@
 
 #include "combat/weapons.h"
 #include "engine/core/world.h"
-#include "engine/physics/physics_components.h"
 #include "engine/scene/scene_components.h"
 #include "player/camera_control.h"
 #include "player/fps_player.h"
-#include "player/fps_walker.h"
 
 namespace wf {
 
@@ -48,11 +46,7 @@ void ReconfigurePrefab::apply(bool two) {
     float s = two ? twoCamWeaponScale : oneCamWeaponScale;
     weapons->transform().setLocalScale({s, s, s});
   }
-  // Drawn by the main camera, the weapons could reach into a wall: the head's sphere keeps the
-  // view back from it.
-  FPSPlayer* player = FPSPlayerComponent.get();
-  FPSRigidBodyWalker* walker = player ? player->FPSWalkerComponent.get() : nullptr;
-  if (SphereCollider* sphere = walker ? walker->sphereCol.get() : nullptr) sphere->setEnabled(!two);
+  // The head's sphere stays on in both set-ups: enemies aim their shots at it.
   for (const Handle<WeaponBehavior>& h : weaponBehaviors) {
     WeaponBehavior* w = h.get();
     if (!w) continue;

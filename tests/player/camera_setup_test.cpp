@@ -27,7 +27,7 @@ TEST(CameraSetup, EachChangeOfTheSwitchAppliesItsSetUpOnceInTheNextFrame) {
   EXPECT_TRUE(setup->TwoCamState);
   EXPECT_EQ(main->cullingMask, setup->mainTwoCamMask) << "the weapons' layer left to their camera";
   EXPECT_TRUE(weaponCam->activeSelf());
-  EXPECT_FALSE(walker->sphereCol.get()->enabled());
+  EXPECT_TRUE(walker->sphereCol.get()->enabled()) << "enemies aim at the head's sphere";
 
   setup->TwoCameraSetup = false;
   level.run(0.5);
