@@ -204,6 +204,18 @@ Wave emptyClick() {
   return w;
 }
 
+// A small plastic switch: a tick down and the lighter tick of it settling.
+Wave lightSwitch() {
+  Noise rng(23);
+  Wave w;
+  noiseBurst(w, rng, 0, 0.02, Biquad::BandPass, constant(2200), 1.2, decay(0.0002, 0.002), 0.9);
+  tone(w, 0, 0.03, 1800, 1600, 0.05, decay(0.0003, 0.004), 0.4);
+  noiseBurst(w, rng, 0.035, 0.015, Biquad::HighPass, constant(4000), 0.7, decay(0.0002, 0.0015),
+             0.35);
+  finish(w, 0.5);
+  return w;
+}
+
 void metalClank(Wave& w, Noise& rng, double at, double gain) {
   noiseBurst(w, rng, at, 0.04, Biquad::HighPass, constant(2500), 0.7, decay(0.0003, 0.004), gain);
   for (double f : {1150.0, 1730.0, 2650.0}) {
@@ -943,6 +955,7 @@ std::vector<Sound> catalogue() {
       {"pickup", "item picked up (two rising notes)", pickup},
       {"empty_click", "trigger pulled on an empty weapon", emptyClick},
       {"empty_click_suppressed", "trigger pulled on an empty suppressed weapon", suppressedClick},
+      {"light_switch", "weapon lamp switched on or off", lightSwitch},
       {"reload", "magazine out, in, slide", reload},
       {"reload_pistol", "pistol magazine out, in, slide forward", reloadPistol},
       {"weapon_draw", "weapon raised into the hands", weaponDraw},

@@ -19,6 +19,7 @@
 #include "player/fps_walker.h"
 #include "player/input_control.h"
 #include "player/player_hud.h"
+#include "player/weapon_motion.h"
 #include "progress/pref_keys.h"
 
 namespace wf {
@@ -29,6 +30,13 @@ template <class T>
 Handle<T> handleOn(SceneObject* o) {
   T* c = o ? o->getComponent<T>() : nullptr;
   return c ? Handle<T>(*c) : Handle<T>();
+}
+
+// The player's weapon pivot (dead-zone aiming), if the rig has one.
+WeaponPivot* pivotOf(FPSPlayer* player) {
+  Ironsights* sights = player ? player->IronsightsComponent.get() : nullptr;
+  SceneObject* o = sights ? sights->WeaponPivotComponent.get() : nullptr;
+  return o ? o->getComponent<WeaponPivot>() : nullptr;
 }
 
 float gameNow() {
@@ -126,6 +134,40 @@ Animator* WeaponBehavior::animator() const {
   return object().getComponentInChildren<Animator>(true);
 }
 
+void WeaponBehavior::applyLight(bool shown) {
+  if (!useLight) return;
+  for (const ObjectHandle& h : {lightConeMesh, spot, point}) {
+    if (SceneObject* o = h.get(); o && o->activeSelf() != shown) o->setActive(shown);
+  }
+}
+
+void WeaponBehavior::ToggleLight() {
+  if (!useLight) return;
+  lightOn = !lightOn;
+  applyLight(lightOn);
+  play(lightSnd.empty() ? noammoSnd : lightSnd, 1);
+}
+
+void WeaponBehavior::PlayerAltAutoFireSources(double playTime) {
+  if (fireSnd.empty()) return;
+  std::vector<AudioSource*> sources = object().getComponents<AudioSource>();
+  // Sources 0 and 2 take turns, so each shot's tail rings on under the next.
+  AudioSource* s = nullptr;
+  if (sources.size() >= 3) s = sources[curAutofireAsource == 0 ? 0 : 2];
+  if (!s) {
+    if (AudioSource* one = audio_.get()) one->pitch = firePitch;
+    play(fireSnd, fireVol);
+    return;
+  }
+  curAutofireAsource = curAutofireAsource == 0 ? 1 : 0;
+  s->setClip(fireSnd);
+  s->volume = fireVol;
+  s->pitch = firePitch;
+  s->playScheduled(playTime);
+  lastSound = fireSnd.path;
+  ++scheduledShots;
+}
+
 void WeaponBehavior::trigger(const char* name) {
   if (Animator* a = animator()) a->setTrigger(name);
 }
@@ -145,6 +187,8 @@ void WeaponBehavior::InitializeWeapon() {
   burstShotsFired = 0;
   meleeActive = false;
   showAmmo();
+  // The lamp comes up as it was left.
+  applyLight(lightOn);
   if (!haveWeapon && !unarmed) return;
   stopReload();
   startTime = now();
@@ -277,12 +321,23 @@ void WeaponBehavior::onUpdate() {
     stepReloadStart();
     stepReloadCancel();
   }
+  // Whether the audio clock runs, looked at every 2 s of real time while fire is up.
+  InputControl* input = input_.get();
+  float real = static_cast<float>(time().unscaledTime);
+  if (!(input && input->fireHold) && real > oldTimeChecked + 2) {
+    double clock = audioClock();
+    audioDisabled = clock == oldTime;
+    oldTime = clock;
+    oldTimeChecked = real;
+  }
   if (timeScale() > 0 && armed) {
     stepFireMode();
     if (t - shootStartTime > fireRate + 0.2f) bulletsJustFired = 0;
     stepDraw();
     stepMelee();
     stepTrigger();
+    InputControl* in = input_.get();
+    if (useLight && in && (in->flashlightPress || (useZoomSwitch && in->zoomPress))) ToggleLight();
   }
   if (meleeActive && t > lastMeleeTime + meleeAttackTime) meleeActive = false;
   if (t - shootStartTime > 0.2f) shooting = false;
@@ -564,7 +619,15 @@ bool WeaponBehavior::Fire() {
   if (t <= startTime + readyTimeAmt && !meleeActive) return false;
   // 8. the fire clock: shots are due 0.8 of a period after the last one, scheduled a period
   // apart, so a held trigger fires at the weapon's rate on average whatever the frame rate.
-  double clock = time().time;
+  bool onAudio = !audioDisabled && fireRate < 0.3f;
+  if (onAudio != audioClockFiring) {
+    // A change of clock starts the schedule afresh.
+    audioClockFiring = onAudio;
+    lastFireTime = -16;
+    nextFireTime = 0;
+  }
+  double clock = onAudio ? audioClock() : time().time;
+  fireClock = clock;
   if (clock < lastFireTime + 0.8 * fireRate) return false;
   if (clock > lastFireTime + firingPauseMinimumTime) nextFireTime = clock;
   if (!(timeScale() >= 1 || t >= shootStartTime + fireRate)) return false;
@@ -572,8 +635,12 @@ bool WeaponBehavior::Fire() {
   // 9. the shot
   bool melee = isMelee() || meleeActive;
   firePitch = random::range(0.96f, 1.0f);
-  if (AudioSource* s = audio_.get()) s->pitch = firePitch;
-  play(melee && !meleeSnd.empty() ? meleeSnd : fireSnd, fireVol);
+  if (melee || !onAudio || timeScale() < 1) {
+    if (AudioSource* s = audio_.get()) s->pitch = firePitch;
+    play(melee && !meleeSnd.empty() ? meleeSnd : fireSnd, fireVol);
+  } else {
+    PlayerAltAutoFireSources(nextFireTime);
+  }
   lastFireTime = nextFireTime;
   nextFireTime += fireRate;
   if (semiAuto) semiState = true;
@@ -600,7 +667,12 @@ Routine WeaponBehavior::fireOneShot() {
   hitCount = 0;
   ++shotsFired;
   // The shot leaves where the view points as the trigger breaks; the kick turns the view after.
-  if (SceneObject* cam = camera_.get()) aimRotation_ = cam->transform().rotation();
+  if (SceneObject* cam = camera_.get()) {
+    aimRotation_ = cam->transform().rotation();
+    // With dead-zone aiming the shot leaves where the weapon points inside its window.
+    if (WeaponPivot* pivot = pivotOf(player_.get()); pivot && pivot->freeAim)
+      aimRotation_ = aimRotation_ * pivot->aimOffset();
+  }
   if (!melee) {
     if (useWeaponKick) {
       WeaponKick();
@@ -928,6 +1000,8 @@ Routine PlayerWeapons::selectRoutine(int index, bool isOffhandThrow, bool endOff
     if (WeaponBehavior* holster = slot(0)) holster->haveWeapon = false;
   }
   if (FPSPlayer* p = player_.get()) p->zoomed = false;
+  // The lamp goes out with the weapon that carries it; it keeps its switch for the way back.
+  if (outgoing) outgoing->applyLight(false);
   if (outgoing) outgoing->stopReload();
   switchTime = now();
   float loaded = sinceLoad();

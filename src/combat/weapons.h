@@ -154,6 +154,17 @@ class WeaponBehavior : public Component {
   WF_STATE(double, lastFireTime) = -16;
   WF_FIELD(float, schedulingTime, atLeast(0)) = 0.1f;
   WF_STATE(float, firingPauseMinimumTime) = 0.097f;
+  // Fast guns keep their rate on the audio output clock, their shots scheduled on it so that
+  // they sound evenly spaced; without a running clock (checked every 2 s) game time serves.
+  WF_STATE(double, fireClock) = 0;
+  WF_STATE(double, oldTime) = -1;
+  WF_STATE(float, oldTimeChecked) = -16;
+  WF_STATE(bool, audioDisabled) = true;
+  WF_STATE(bool, audioClockFiring) = false;
+  // Which of the two automatic-fire sources (the weapon's audio sources 0 and 2) plays next, and
+  // the shots scheduled on them.
+  WF_STATE(int, curAutofireAsource) = 0;
+  WF_STATE(int, scheduledShots) = 0;
   // Every shot this weapon took, and the rays that hit something.
   WF_STATE(int, shotsFired) = 0;
   WF_STATE(int, raysHit) = 0;
@@ -204,6 +215,12 @@ class WeaponBehavior : public Component {
   WF_FIELD(float, swayAmountZoomed) = 1;
   WF_FIELD(float, idleSwayAmt) = 1;
   WF_FIELD(float, zoomIdleSwayAmt) = 1;
+  // Dead-zone aiming: the window the weapon moves in before the view turns (degrees), and the
+  // field of view while aiming in it (0: as at the sights).
+  WF_FIELD(float, horizontalDZ, atLeast(0)) = 10;
+  WF_FIELD(float, verticalDZUpper, atLeast(0)) = 6;
+  WF_FIELD(float, verticalDZLower, atLeast(0)) = 6;
+  WF_FIELD(float, zoomFOVDz, range(0, 179)) = 0;
   // ---- sounds ----
   WF_FIELD(SoundRef, fireSnd);
   WF_FIELD(float, fireVol, range(0, 1)) = 0.9f;
@@ -215,6 +232,20 @@ class WeaponBehavior : public Component {
   WF_FIELD(SoundRef, pullSnd);
   WF_STATE(float, firePitch) = 1;
   WF_STATE(std::string, lastSound);
+  // ---- the weapon light: a lamp under the barrel, its beam and its glow ----
+  WF_FIELD(bool, useLight) = false;
+  WF_FIELD(bool, lightOn) = false;
+  // The sights control switches the lamp instead of raising the sights.
+  WF_FIELD(bool, useZoomSwitch) = false;
+  WF_FIELD(ObjectHandle, lightConeMesh);
+  WF_FIELD(ObjectHandle, spot);
+  WF_FIELD(ObjectHandle, point);
+  WF_FIELD(SoundRef, lightSnd);
+  // The glow's reach with the weapons drawn by the main camera alone, and by their own camera.
+  WF_FIELD(float, pointRange1Cam, atLeast(0)) = 2.5f;
+  WF_FIELD(float, pointRange2Cam, atLeast(0)) = 2.5f;
+  // Drawn shaded by what the view ray finds (set by the camera set-up).
+  WF_STATE(bool, shadeWeapon) = false;
   // ---- muzzle flash: an object switched on for a moment at each gun shot ----
   WF_FIELD(ObjectHandle, muzzleFlash);
   WF_FIELD(float, muzzleFlashTime, atLeast(0)) = 0.05f;
@@ -233,6 +264,8 @@ class WeaponBehavior : public Component {
   void WeaponKick();
   // A melee weapon, or a gun in its quick melee.
   bool isMelee() const { return meleeSwingDelay > 0; }
+  // Schedules the shot's sound at playTime of the audio clock on the next automatic source.
+  void PlayerAltAutoFireSources(double playTime);
   // Pushes the body that was hit and calls the receivers' damage operation by name.
   void HitObject(const PhysicsHit& hit, Vec3 directionArg, bool isSecondCast);
   WF_OP(CancelWeaponPull);
@@ -249,6 +282,10 @@ class WeaponBehavior : public Component {
   void applyUpgrades();
   // The slot's model animator, if it has one.
   Animator* animator() const;
+  // Shows or hides the lamp's beam, glow and lens as lightOn says (nothing without a lamp).
+  void applyLight(bool shown);
+  WF_OP(ToggleLight);
+  void ToggleLight();
 
  private:
   bool reloadAllowed() const;

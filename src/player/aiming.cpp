@@ -11,6 +11,7 @@
 #include "player/fps_player.h"
 #include "player/fps_walker.h"
 #include "player/input_control.h"
+#include "player/weapon_motion.h"
 
 namespace wf {
 
@@ -63,7 +64,8 @@ void Ironsights::onUpdate() {
   WeaponBehavior* w = player->WeaponBehaviorComponent.get();
   float t = static_cast<float>(time().time);
   bool melee = !w || w->unarmed || w->isMelee();
-  bool aiming = player->zoomed && !melee;
+  // Aiming with dead-zone zooming narrows the view but leaves the weapon free at the hip.
+  bool aiming = player->zoomed && !melee && !dzAiming;
   bool moving = walker && walker->moving;
   bool sprinting = walker && walker->sprintActive && moving && walker->grounded && !aiming &&
                    !walker->crouched && walker->fallingDistance < 0.75f && !reloading;
@@ -143,9 +145,15 @@ void Ironsights::onUpdate() {
   Vec3 bob{s1 * 0.006f * weapPositionBobAmt, -(1 - c2) * 0.0035f * weapPositionBobAmt, 0};
   Vec3 bobTurn{-(1 - c2) * 0.6f * weapAngleBobAmt, s1 * 0.8f * weapAngleBobAmt,
                s1 * 1.2f * weapAngleBobAmt};
+  // Dead-zone aiming turns the weapon inside its window, leading with roll and pitch.
+  Quat free;
+  if (SceneObject* p = WeaponPivotComponent.get()) {
+    if (auto* pivot = p->getComponent<WeaponPivot>())
+      free = pivot->aimOffset() * Quat::euler({-pivot->leadPitch, 0, pivot->leadRoll});
+  }
   if (SceneObject* weapons = weaponObj.get()) {
     weapons->transform().setLocalPosition(newPos + bob + Vec3{0, 0, zPosRec});
-    weapons->transform().setLocalRotation(Quat::euler(bobTurn + Vec3{0, 0, swayRoll}));
+    weapons->transform().setLocalRotation(free * Quat::euler(bobTurn + Vec3{0, 0, swayRoll}));
   }
 
   // Aiming slows the look, except with a blocking weapon.
@@ -160,14 +168,16 @@ void Ironsights::stepFov(FPSPlayer& player, WeaponBehavior* w, bool aiming, bool
                          float dt) {
   CameraControl* cc = player.CameraControlComponent.get();
   bool thirdPerson = cc && cc->thirdPersonActive;
-  if (aiming && w) {
+  if (dzAiming && w) {
+    nextFov = w->zoomFOVDz > 0 ? w->zoomFOVDz : w->zoomFOV;
+  } else if (aiming && w) {
     nextFov = thirdPerson && w->zoomFOVTp > 0 ? w->zoomFOVTp : w->zoomFOV;
   } else if (sprinting) {
     nextFov = sprintFov;
   } else {
     nextFov = defaultFov;
   }
-  FovSmoothSpeed = aiming ? 0.09f : 0.15f;
+  FovSmoothSpeed = aiming || dzAiming ? 0.09f : 0.15f;
   Camera* cam = cameraOn(CameraObj);
   if (!cam) return;
   newFov = smoothDamp(cam->fieldOfView, nextFov, dampFOV, FovSmoothSpeed, dt);

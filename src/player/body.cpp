@@ -66,6 +66,12 @@ void PlayerCharacter::onStart() {
         gun->transform().setLocalRotation(Quat::euler(weaponModelParentAngles));
         gun->setActive(false);
       }
+      if (SceneObject* arrow = tp->bowArrowModel.get()) {
+        arrow->transform().setParent(hand, false);
+        arrow->transform().setLocalPosition({});
+        arrow->transform().setLocalRotation(Quat::euler(weaponModelParentAngles));
+        arrow->setActive(false);
+      }
     }
   }
   if (SceneObject* player = playerObj.get()) {
@@ -289,6 +295,20 @@ void PlayerCharacter::onLateUpdate() {
   place(thirdPerson, dt);
   setParameters(dt);
   turnTorso(dt);
+  showBowArrow(thirdPerson);
+}
+
+void PlayerCharacter::showBowArrow(bool thirdPerson) {
+  ThirdPersonWeapons* tp = weaponModels.get();
+  SceneObject* arrow = tp ? tp->bowArrowModel.get() : nullptr;
+  if (!arrow) return;
+  FPSPlayer* p = playerThroughCamera(world());
+  WeaponBehavior* w = p ? p->WeaponBehaviorComponent.get() : nullptr;
+  FPSRigidBodyWalker* walker = p ? p->FPSWalkerComponent.get() : nullptr;
+  float delay = walker && walker->prone ? arrowVisibleDelay * 0.5f : arrowVisibleDelay;
+  bool drawn = thirdPerson && w && w->tpWeaponAnimType == 6 && w->pullAnimState &&
+               now() > w->pullTimer + delay;
+  if (arrow->activeSelf() != drawn) arrow->setActive(drawn);
 }
 
 }  // namespace wf

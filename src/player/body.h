@@ -17,6 +17,8 @@ class ThirdPersonWeapons : public Component {
  public:
   WF_COMPONENT(ThirdPersonWeapons);
   WF_FIELD(std::vector<ObjectHandle>, thirdPersonWeaponModels);
+  // The arrow the drawing hand holds to the bow's string, shown only while the bow is drawn.
+  WF_FIELD(ObjectHandle, bowArrowModel);
 };
 
 // Turns the player's movement, aim and weapon into the body's animator parameters, keeps the body
@@ -54,6 +56,8 @@ class PlayerCharacter : public Component {
   WF_FIELD(float, reloadDurationPistol, atLeast(0)) = 1;
   WF_FIELD(float, reloadDurationShotgun, atLeast(0)) = 1;
   WF_FIELD(float, switchDuration, atLeast(0)) = 0.3f;
+  // A drawn bow shows its arrow this long after the draw began (half as long lying prone).
+  WF_FIELD(float, arrowVisibleDelay, atLeast(0)) = 0.4f;
   // ---- run-time state ----
   WF_STATE(Vec2, moveInputs);
   WF_STATE(Vec2, moveSmoothed);
@@ -86,6 +90,7 @@ class PlayerCharacter : public Component {
   void SelectCurrentWeapon();
 
  private:
+  void showBowArrow(bool thirdPerson);
   void applyMode(bool thirdPerson);
   void place(bool thirdPerson, float dt);
   void setParameters(float dt);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "combat/weapons.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_components.h"
@@ -144,8 +145,22 @@ void CameraControl::onLateUpdate() {
   if (thirdPersonActive) {
     placeThirdPerson(fps, dt);
   } else {
+    idleRotating = false;
     placeFirstPerson(fps, dt);
   }
+}
+
+bool CameraControl::idleForOrbit(FPSPlayer* player) const {
+  InputControl* in = player ? player->InputComponent.get() : nullptr;
+  if (!in || player->zoomed || constantLooking) return false;
+  if (std::fabs(in->moveX) > 0.01f || std::fabs(in->moveY) > 0.01f) return false;
+  if (in->fireHold || in->grenadeHold || in->meleePress) return false;
+  float t = static_cast<float>(time().time);
+  if (WeaponBehavior* w = player->WeaponBehaviorComponent.get(); w && t < w->releaseTimer + 0.1f)
+    return false;
+  SceneObject* weapons = weaponObj.get();
+  auto* inv = weapons ? weapons->getComponent<PlayerWeapons>() : nullptr;
+  return !(inv && inv->offhandThrowActive);
 }
 
 void CameraControl::placeFirstPerson(FPSPlayer* player, float dt) {
@@ -206,6 +221,13 @@ void CameraControl::placeThirdPerson(FPSPlayer* player, float dt) {
     lastBob_ = {};
   }
   bool aiming = player && player->zoomed;
+  // Standing still the camera circles the player alone; anything the player does with the view
+  // (moving, firing, throwing, aiming) turns the player back to it.
+  bool wasOrbiting = rotating || idleRotating;
+  idleRotating = !rotating && !tpSwitching && idleForOrbit(player);
+  rotated = wasOrbiting && !(rotating || idleRotating);
+  if (SmoothMouseLook* look = player ? player->MouseLookComponent.get() : nullptr)
+    look->tpIdleCamRotate = idleRotating;
   if (!tpSwitching) {
     if (aiming) {
       if (!zoomState) {

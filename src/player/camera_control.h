@@ -27,7 +27,11 @@ class CameraControl : public Component {
   WF_STATE(bool, tpPressState) = true;
   WF_STATE(bool, tpSwitching) = false;
   WF_STATE(bool, tpState) = false;
+  // Orbiting the player without turning it: held toggle (rotating) or standing idle.
   WF_STATE(bool, rotating) = false;
+  WF_STATE(bool, idleRotating) = false;
+  // This frame an orbit ended: the player turns back to the view.
+  WF_STATE(bool, rotated) = false;
   // The player always faces the view (set each frame by the third-person body).
   WF_STATE(bool, constantLooking) = false;
   // The view is under the water's surface (set by the water the camera is in).
@@ -83,6 +87,8 @@ class CameraControl : public Component {
   void stepLanding(float dt);
   void placeFirstPerson(FPSPlayer* player, float dt);
   void placeThirdPerson(FPSPlayer* player, float dt);
+  // Whether nothing the player does needs it to face the view (the camera may orbit alone).
+  bool idleForOrbit(FPSPlayer* player) const;
 
   Quat lastBob_;  // the step's bob applied to the camera last frame
 };

@@ -13,7 +13,9 @@
 #include "engine/core/world.h"
 #include "engine/particles/particle_emitter.h"
 #include "engine/physics/physics_components.h"
+#include "engine/physics/physics_queries.h"
 #include "engine/prefs/active_prefs.h"
+#include "engine/scene/scene_components.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 #include "mission/gameplay_script_handler.h"
@@ -769,8 +771,9 @@ void FPSPlayer::onLateUpdate() {
   bool dz = look && look->dzAiming;
   if ((!dz && !raycastCrosshair) || (w && w->unarmed) || !w) {
     camCrosshairPos = {0.5f, 0.5f};
+  } else {
+    placeCrosshairOnAim(*w);
   }
-  // Projection into the viewport needs the camera; without dead-zone aiming the centre holds.
   for (UiRect* r : {crosshairUiRect.get(), hitmarkerUiRect.get()}) {
     if (r) r->anchorMin = r->anchorMax = camCrosshairPos;
   }
@@ -785,6 +788,28 @@ void FPSPlayer::onLateUpdate() {
   for (const ObjectHandle& mark : {crosshairUiObj, hitmarkerUiObj}) {
     if (SceneObject* o = mark.get(); o && o->activeSelf() != aimed) o->setActive(aimed);
   }
+}
+
+void FPSPlayer::placeCrosshairOnAim(WeaponBehavior& w) {
+  SceneObject* camObj = mainCamTransform.get();
+  Camera* cam = camObj ? camObj->getComponent<Camera>() : nullptr;
+  if (!cam) return;
+  // Where the weapon's ray meets the world, or a point far along it, seen through the camera.
+  const Transform& t = camObj->transform();
+  Vec3 eye = t.position();
+  // Where the weapon points now: turned inside its window with dead-zone aiming.
+  WeaponPivot* pivot = WeaponPivotComponent.get();
+  Vec3 dir = pivot ? pivot->aimDirection(t.rotation()) : w.weaponLookDirection.normalized();
+  auto found = Physics::raycast(eye, dir, 100, static_cast<uint32_t>(rayMask));
+  Vec3 target = found ? found->point : eye + dir * 200;
+  Vec3 local = t.rotation().inverse() * (target - eye);
+  if (local.z <= 0.01f) return;
+  UiSystem* ui = UiSystem::current();
+  Vec2 screen = ui ? ui->screenSize() : Vec2{16, 9};
+  float aspect = screen.y > 0 ? screen.x / screen.y : 16.0f / 9.0f;
+  float tanHalf = std::tan(cam->fieldOfView * 0.5f * kDegToRad);
+  camCrosshairPos = {std::clamp(0.5f + 0.5f * local.x / (local.z * tanHalf * aspect), 0.0f, 1.0f),
+                     std::clamp(0.5f + 0.5f * local.y / (local.z * tanHalf), 0.0f, 1.0f)};
 }
 
 bool uiPanelTakesPointer() {

@@ -222,6 +222,8 @@ class FPSPlayer : public Component {
   void onCreate() override;
   void onUpdate() override;
   void onLateUpdate() override;
+  // The crosshair over where the weapon points (dead-zone aiming, a ray-placed crosshair).
+  void placeCrosshairOnAim(WeaponBehavior& w);
 
   void ApplyDamage(float damage, SceneObject* attacker, bool isMeleeAttack);
   WF_OP_AS("ApplyDamage", ApplyDamageAmount);

@@ -157,8 +157,11 @@ void FPSRigidBodyWalker::onUpdate() {
   if (CapsuleCollider* c = capsule.get()) capsuleCheckRadius = c->radius * 0.9f;
   eyePos = transform().position() + Vec3{0, midPos, 0};
 
-  // The body faces where the camera looks, upright.
-  if (SceneObject* cam = CameraObj.get()) {
+  // The body faces where the camera looks, upright; not while the third-person camera orbits
+  // around it alone.
+  CameraControl* view = CameraControlComponent.get();
+  bool orbiting = view && view->thirdPersonActive && (view->rotating || view->idleRotating);
+  if (SceneObject* cam = CameraObj.get(); cam && !orbiting) {
     float yaw = cam->transform().eulerAngles().y;
     transform().setRotation(Quat::euler({0, yaw, 0}));
   }

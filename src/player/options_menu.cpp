@@ -207,7 +207,7 @@ void MainMenu::onGui() {
   }
   if (gui::button(row(right, 3), "Free Aim Zooming", toggleButtonStyle3)) {
     WeaponPivot* pivot = fp ? fp->WeaponPivotComponent.get() : nullptr;
-    if (pivot) pivot->deadzoneZooming = !pivot->deadzoneZooming;
+    if (pivot) pivot->ToggleDeadzoneZooming();
     if (!pivot || !pivot->deadzoneZooming) {
       PlayButtonFx(beepClickFx, beepFxVol);
       colour(toggleButtonStyle3, kGrey, kGrey);

@@ -4,6 +4,7 @@
 #include "player/aiming.h"
 #include "player/body.h"
 #include "player/camera_control.h"
+#include "player/camera_setup.h"
 #include "player/climbing.h"
 #include "player/damage_indicator.h"
 #include "player/dragging.h"
@@ -15,6 +16,7 @@
 #include "player/input_control.h"
 #include "player/options_menu.h"
 #include "player/player_hud.h"
+#include "player/player_mover.h"
 #include "player/player_spawn.h"
 #include "player/rustle.h"
 #include "player/testbed.h"
@@ -25,11 +27,12 @@ namespace wf {
 void registerPlayerComponents() {
   ClassRegistry::global()
       .addAll<Ironsights, CameraControl, MainMenu, DragRigidbody, WeaponPivot, GunSway, Footsteps,
-              PlayerCharacter, ThirdPersonWeapons, WaterZone, MovingPlatform, MovingElevator, InputControl,
-              SmoothMouseLook, FPSRigidBodyWalker, WorldRecenter, FPSPlayer, HealthText, HungerText,
-              ThirstText, AmmoText, HelpText, DamageIndicator, PauseBanner, PainFade, LevelLoadFade,
-              PlayerSpawn, PlayerTestbed, TestbedUsable, TestbedTarget, Ladder, EdgeClimbTrigger,
-              DamageZone, InstantDeathCollider, ElevatorCrushCollider, FenceRustle, FoliageRustle>();
+              PlayerCharacter, ThirdPersonWeapons, WaterZone, MovingPlatform, MovingElevator,
+              InputControl, SmoothMouseLook, FPSRigidBodyWalker, WorldRecenter, FPSPlayer,
+              HealthText, HungerText, ThirstText, AmmoText, HelpText, DamageIndicator, PauseBanner,
+              PainFade, LevelLoadFade, PlayerSpawn, PlayerTestbed, TestbedUsable, TestbedTarget,
+              Ladder, EdgeClimbTrigger, DamageZone, InstantDeathCollider, ElevatorCrushCollider,
+              FenceRustle, FoliageRustle, ReconfigurePrefab, MovePlayerAndCamera>();
 }
 
 }  // namespace wf

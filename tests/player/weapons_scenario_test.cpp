@@ -283,5 +283,34 @@ TEST(PlayerWeapons, TheRifleTakesItsUpgradesFromTheSavedKeysAtLevelStart) {
   }
 }
 
+TEST(PlayerWeapons, FastGunsKeepTheirRateOnTheAudioClockWithTheirSoundsScheduledOnIt) {
+  // The rifle fires every 0.1 s: its shots keep the rate on the audio output clock, each
+  // sound scheduled at its shot's time on one of two sources in turn; at 144 frames a second
+  // the count is the same.
+  for (int fps : {60, 144}) {
+    GameRun run = play(5, {hold(3, "Fire", 1.0)}, fps);
+    double shots = weapon(run, kRifle, "shotsFired");
+    EXPECT_GE(shots, 10) << fps;
+    EXPECT_LE(shots, 11) << fps;
+    EXPECT_EQ(run.field(kRifle, "WeaponBehavior", "audioClockFiring"), true) << fps;
+    EXPECT_EQ(weapon(run, kRifle, "scheduledShots"), shots) << fps;
+  }
+  // The sniper rifle's 1.2 s is slow enough for game time and one-shot sounds.
+  const char* weapons = "CameraParent/Main Camera/Weapons";
+  json all = {
+      {"at", 0.6},
+      {"invoke",
+       {{"object", weapons}, {"component", "PlayerWeapons"}, {"op", "GiveAllWeaponsAndAmmo"}}}};
+  json sniperUp = {
+      {"at", 2.3},
+      {"invoke",
+       {{"object", weapons}, {"component", "PlayerWeapons"}, {"op", "SelectWeapon"}, {"arg", 14}}}};
+  GameRun slow = play(8, {all, sniperUp, hold(4, "Fire", 3.0)});
+  const char* sniper = "CameraParent/Main Camera/Weapons/Sniper Rifle";
+  EXPECT_EQ(slow.field(sniper, "WeaponBehavior", "audioClockFiring"), false);
+  EXPECT_GE(weapon(slow, sniper, "shotsFired"), 1) << "a bolt action: one shot per press";
+  EXPECT_EQ(weapon(slow, sniper, "scheduledShots"), 0);
+}
+
 }  // namespace
 }  // namespace wf::test
