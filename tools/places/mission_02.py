@@ -72,8 +72,10 @@ def build():
     # the mission's people and things
     p.start(0, 0, 0)
     p.put("CutScene", -3, 6, 180)
+    # the wolves sniff about a glade on the track, turned away: the player sees them first
+    p.keep_clear(0, 30, 16)
     for k, (x, z) in enumerate(((-3, 28), (3, 30), (-1, 34), (5, 36))):
-        p.put("Wilds/Wild%d" % k, x, z, 180)
+        p.put("Wilds/Wild%d" % k, x, z, 0)
     p.put("Supplies/AmmoCrate0", -8, 56)
     p.put("Enemies/Enemy0", -2, 58, 180)
     p.put("Enemies/Enemy1", 6, 60, 180)
