@@ -1,5 +1,6 @@
 // Where a scene's player comes from: at start it creates the player rig here, facing this way,
-// unless the scene already has its player.
+// unless the scene already has its player. A level's object named "PlayerStart" moves the start
+// there, facing its heading.
 // Scene files cannot hold a template, so "Gameplay" carries one of these instead of the rig.
 #pragma once
 
