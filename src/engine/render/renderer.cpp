@@ -408,12 +408,11 @@ void Renderer::Impl::gatherLights() {
     Vec3 c = rgb(l->color) * l->intensity;
     Transform& t = l->transform();
     if (l->type == LightType::Directional) {
-      if (!lights.haveSun) {
-        lights.sunDir = t.forward().normalized();
-        lights.sunColor = c;
-        lights.haveSun = true;
-        lights.sunShadows = l->shadows;
-      }
+      // The one switched on last is the sun: a level brings its own over the scene's.
+      lights.sunDir = t.forward().normalized();
+      lights.sunColor = c;
+      lights.haveSun = true;
+      lights.sunShadows = l->shadows;
       continue;
     }
     int& n = lights.points;
