@@ -22,14 +22,14 @@ void PlayerSpawn::onStart() {
               existing->object().path() + "; no second rig is created");
     return;
   }
-  // A level may name where its player starts: an object called "PlayerStart", placed as this
-  // spawn is (at the rig's origin). Only its heading counts, so a tilted marker never tilts the
-  // player. The level is created before the spawn starts (the gameplay controller comes first
-  // in the scene), and the rig is made there at once: the view never jumps from the old spot.
+  // A level may name where its player starts: an object called "PlayerStart" on the ground the
+  // player stands on. Only its heading counts, so a tilted marker never tilts the player. The
+  // level is created before the spawn starts (the gameplay controller comes first in the
+  // scene), and the rig is made there at once: the view never jumps from the old spot.
   Vec3 position = transform().position();
   Quat rotation = transform().rotation();
   if (SceneObject* start = world().findObject("PlayerStart")) {
-    position = start->transform().position();
+    position = start->transform().position() + Vec3{0, startHeight, 0};
     Vec3 ahead = start->transform().rotation() * Vec3::forward();
     rotation = Quat::euler({0, std::atan2(ahead.x, ahead.z) * kRadToDeg, 0});
     log::info("PlayerSpawn: the player starts at " + start->path());

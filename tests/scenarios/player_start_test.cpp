@@ -59,7 +59,8 @@ TEST(PlayerStart, TheMissionsPlayerStartsAtItsLevelsMarkFacingItsWay) {
   const json* mark = run.object("Mission6/PlayerStart");
   ASSERT_TRUE(mark) << "mission 6 has its start";
   const json& p = (*mark)["position"];
-  expectPlayerAt(run, {p[0].get<double>(), p[1].get<double>(), p[2].get<double>(),
+  // The mark is on the ground; the rig's origin stands 1.02 m above it.
+  expectPlayerAt(run, {p[0].get<double>(), p[1].get<double>() + 1.02, p[2].get<double>(),
                        (*mark)["rotation"][1].get<double>()});
   // The level names it; the gameplay scene's own spawn stands elsewhere.
   EXPECT_GT(std::hypot(p[0].get<double>() - 10, p[2].get<double>() - 5), 1);
