@@ -51,6 +51,7 @@ def build():
             (14, 114), (0, 104)]
     for k, (x, z) in enumerate(keep):
         p.put("Objectives/Objective3/Keep%d" % k, x, z, 180)
+    p.put("Objectives/Objective3/Keep10", 16, 122, 200)  # an extra guard, counted by no stage
 
     p.start(0, -6, 0)
     for box in ((-100, -50, -30, 160), (30, -50, 100, 160)):

@@ -40,6 +40,7 @@ def build():
     p.fence("Stockade Fence", [(-16, 114), (-16, 138), (16, 138), (16, 114)], "wire")
     for k, (x, z) in enumerate(((-4, 127), (4, 127), (-9, 118), (9, 118))):
         p.put("Objectives/Objective2/Jailer%d" % k, x, z, 180)
+    p.put("Objectives/Objective2/Jailer4", 12, 132, 200)  # an extra guard, counted by no stage
 
     p.start(0, -6, 0)
     for box in ((-100, -50, -30, 150), (30, -50, 100, 150), (-30, 140, 30, 170)):

@@ -28,6 +28,7 @@ def build():
     p.cover("Bank Rocks", -7, 48, 40, "rocks")
     for k, (x, z) in enumerate(((-6, 58), (-1, 61), (4, 58), (8, 62))):
         p.put("Objectives/Objective1/Bank%d" % k, x, z, 180)
+    p.put("Objectives/Objective1/Bank4", -14, 64, 150)  # extra guards, counted by no stage
     # the ruins on the road beyond, where the ambush lies
     p.ruin("Road Ruin West", -9, 86, 30, "corner")
     p.ruin("Road Ruin East", 10, 88, -60, "corner")
@@ -36,6 +37,7 @@ def build():
     p.prop("explosive_barrel", "Ambush Barrel", -4, 90)
     for k, (x, z) in enumerate(((-6, 90), (1, 92), (7, 90))):
         p.put("Objectives/Objective2/Ambush%d" % k, x, z, 180)
+    p.put("Objectives/Objective2/Ambush3", 12, 94, 210)
 
     p.start(0, -6, 0)
     for box in ((-100, -50, -30, 140), (30, -50, 100, 140), (-30, 120, 30, 160)):

@@ -30,6 +30,7 @@ def build():
     outpost = [(-12, 40), (-6, 42), (0, 40), (6, 42), (12, 40), (-9, 48), (3, 48), (10, 47)]
     for k, (x, z) in enumerate(outpost):
         p.put("Enemies/Outpost%d" % k, x, z, 180)
+    p.put("Enemies/Outpost8", -3, 52, 180)  # extra guards, counted by no stage
     # the base on the shelf: houses around the radio tower
     p.building("Command House", -14, 80, 90, width=3, depth=2, interior="store")
     p.building("Barracks", 15, 82, -90, width=3, depth=2, interior="camp")
@@ -39,6 +40,8 @@ def build():
     p.fence("Base Fence", [(-28, 64), (-28, 100), (28, 100), (28, 64)], "wire")
     for k, (x, z) in enumerate(((-6, 80), (-1, 84), (5, 80), (-9, 88), (8, 88))):
         p.put("Objectives/Objective1/Base%d" % k, x, z, 180)
+    p.put("Objectives/Objective1/Base5", -14, 88, 150)
+    p.put("Objectives/Objective1/Base6", 15, 90, 210)
 
     p.start(0, -6, 0)
     for box in ((-100, -50, -34, 130), (34, -50, 100, 130)):
