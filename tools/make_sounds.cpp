@@ -579,6 +579,34 @@ Wave drowning() {
   return w;
 }
 
+// Heard with the head under water: a low, slow rumble with bubbles rising now and then. The tail
+// is folded into the head so it loops without a seam.
+Wave underwater() {
+  Noise rng(105);
+  const double len = 4, fold = 0.5;
+  Wave w;
+  noiseBurst(
+      w, rng, 0, len + fold, Biquad::LowPass,
+      [](double t) { return 240 + 60 * std::sin(kTwoPi * t / 4); }, 0.8, constant(1), 1);
+  for (int i = 0; i < 9; ++i) {
+    double at = rng.uniform(fold, len - 0.3);
+    double f = rng.uniform(260, 640);
+    tone(w, at, 0.08, f, f * 2, 0.07, decay(0.004, 0.02), 0.2);
+  }
+  std::size_t n = samplesFor(len), m = samplesFor(fold);
+  for (std::size_t i = 0; i < m && n + i < w.size(); ++i) {
+    double k = static_cast<double>(i) / static_cast<double>(m);
+    w[i] = w[i] * k + w[n + i] * (1 - k);
+  }
+  w.resize(n);
+  double top = 0;
+  for (double v : w)
+    top = std::max(top, std::abs(v));
+  for (double& v : w)
+    v *= top > 0 ? 0.45 / top : 0;  // no fade at the end: the loop runs on into its start
+  return w;
+}
+
 // ---- interface and game events ----
 
 void bell(Wave& w, double at, double f, double len, double gain) {
@@ -808,6 +836,7 @@ std::vector<Sound> catalogue() {
       {"gasp", "gasp for air after surfacing", gasp},
       {"catch_breath", "panting when out of stamina", catchBreath},
       {"drowning", "drowning: muffled gurgle and bubbles", drowning},
+      {"underwater", "under water: low rumble and bubbles, 4 s seamless loop", underwater},
       {"pickup", "item picked up (two rising notes)", pickup},
       {"empty_click", "trigger pulled on an empty weapon", emptyClick},
       {"empty_click_suppressed", "trigger pulled on an empty suppressed weapon", suppressedClick},

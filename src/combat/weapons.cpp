@@ -305,6 +305,7 @@ void WeaponBehavior::stepPose() {
     canShoot = true;
     return;
   }
+  Ironsights* sights = sights_.get();
   if (walker->hideWeapon) {
     CancelWeaponPull(false);
     if (PlayerWeapons* inv = inventory_.get()) {
@@ -312,8 +313,11 @@ void WeaponBehavior::stepPose() {
       inv->offhandThrowActive = false;
     }
     canShoot = false;
+    // Put away to climb or swim: the gun sinks out of view, a blade further as it's held higher.
+    if (sights && walker->lowerGunForClimb) sights->climbMove = isMelee() ? -1.4f : -0.4f;
     return;
   }
+  if (sights) sights->climbMove = 0;
   FPSPlayer* p = player_.get();
   InputControl* in = input_.get();
   bool aimingGun = p && p->zoomed && !isMelee();

@@ -30,6 +30,8 @@ class CameraControl : public Component {
   WF_STATE(bool, rotating) = false;
   // The player always faces the view (set each frame by the third-person body).
   WF_STATE(bool, constantLooking) = false;
+  // The view is under the water's surface (set by the water the camera is in).
+  WF_STATE(bool, viewUnderwater) = false;
   // ---- first person ----
   WF_FIELD(float, camSmoothSpeed) = 0.075f;
   WF_STATE(float, returnSpeedAmt) = 4;

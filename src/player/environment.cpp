@@ -8,6 +8,7 @@
 #include "engine/particles/particle_emitter.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_queries.h"
+#include "player/camera_control.h"
 #include "player/climbing.h"
 #include "player/footsteps.h"
 #include "player/fps_walker.h"
@@ -35,6 +36,13 @@ void burst(SceneObject& fx) {
 Camera* mainCamera(World& w) {
   SceneObject* cam = w.findWithTag("MainCamera");
   return cam ? cam->getComponent<Camera>() : w.findComponent<Camera>();
+}
+
+void setViewUnderwater(World& w, bool on) {
+  SceneObject* cam = w.findWithTag("MainCamera");
+  CameraControl* control = cam ? cam->getComponent<CameraControl>() : nullptr;
+  if (!control) control = w.findComponent<CameraControl>();
+  if (control) control->viewUnderwater = on;
 }
 
 FogMode fogModeOf(int mode) {
@@ -78,10 +86,10 @@ void WaterZone::onStart() {
   }
   if (auto* f = world().findComponent<Footsteps>()) FootstepsComponent = Handle<Footsteps>(*f);
   AudioSource& src = object().addComponent<AudioSource>();
-  src.clip = underwaterSound;
-  src.loop = true;
   src.playOnAwake = false;
-  src.spatialBlend = 0;
+  src.setClip(underwaterSound);
+  src.setLoop(true);
+  src.setSpatialBlend(0);
   audioSource = Handle<AudioSource>(src);
   if (!frames.empty()) startRoutine("causticsFrames", causticsFrames());
 }
@@ -231,6 +239,7 @@ void WaterZone::setUnderwaterLook(bool on) {
     setShown(waterPlane, true);
     if (Light* c = causticsLight.get(); c && useCausticsLight) c->object().setActive(true);
     setShown(waterPlaneTop, false);
+    setViewUnderwater(world(), true);
   } else {
     if (AudioSource* a = audioSource.get()) a->pause();
     for (const Handle<AudioSource>& h : aboveWaterAudioSources)
@@ -242,6 +251,7 @@ void WaterZone::setUnderwaterLook(bool on) {
     setShown(waterPlane, false);
     if (Light* c = causticsLight.get()) c->object().setActive(false);
     setShown(waterPlaneTop, true);
+    setViewUnderwater(world(), false);
   }
 }
 
@@ -272,16 +282,28 @@ void WaterZone::stepUnderwaterLook() {
   burst(*bubbles);
 }
 
-void MovingPlatform::onPhysicsStep() {
+float MovingPlatform::stepDirection() const {
   SceneObject* a = pointA.get();
   SceneObject* b = pointB.get();
-  auto* body = getComponent<Rigidbody>();
-  if (!a || !b || !body) return;
-  Vec3 p = transform().position();
+  if (!a || !b) return direction;
+  float z = transform().position().z;
   float za = a->transform().position().z, zb = b->transform().position().z;
-  if (p.z >= std::max(za, zb)) direction = za > zb ? 1.0f : -1.0f;
-  if (p.z <= std::min(za, zb)) direction = za > zb ? -1.0f : 1.0f;
   // direction +1 travels toward the higher end
+  if (z >= std::max(za, zb)) return za > zb ? 1.0f : -1.0f;
+  if (z <= std::min(za, zb)) return za > zb ? -1.0f : 1.0f;
+  return direction;
+}
+
+Vec3 MovingPlatform::stepVelocity() const {
+  if (!pointA || !pointB || !getComponent<Rigidbody>()) return {};
+  return {0, 0, stepDirection() * speed};
+}
+
+void MovingPlatform::onPhysicsStep() {
+  auto* body = getComponent<Rigidbody>();
+  if (!pointA || !pointB || !body) return;
+  direction = stepDirection();
+  Vec3 p = transform().position();
   p.z += direction * speed * fixedDeltaTime();
   body->movePosition(p);
 }
@@ -290,16 +312,33 @@ void MovingElevator::onStart() {
   pointA = transform().position();
 }
 
-void MovingElevator::onPhysicsStep() {
+float MovingElevator::stepDirection() const {
   SceneObject* b = pointB.get();
+  if (!b) return direction;
+  float y = transform().position().y;
+  if (y >= b->transform().position().y) return -1;
+  if (y <= pointA.y) return 1;
+  return direction;
+}
+
+Vec3 MovingElevator::stepVelocity() const {
+  if (!pointB || !getComponent<Rigidbody>() || !hasStarted()) return {};
+  return {0, stepDirection() * speed, 0};
+}
+
+void MovingElevator::onPhysicsStep() {
   auto* body = getComponent<Rigidbody>();
-  if (!b || !body || !hasStarted()) return;
+  if (!pointB || !body || !hasStarted()) return;
+  direction = stepDirection();
   Vec3 p = transform().position();
-  float top = b->transform().position().y;
-  if (p.y >= top) direction = -1;
-  if (p.y <= pointA.y) direction = 1;
   p.y += direction * speed * fixedDeltaTime();
   body->movePosition(p);
+}
+
+Vec3 moverStepVelocity(const SceneObject& deck) {
+  if (auto* lift = deck.getComponent<MovingElevator>()) return lift->stepVelocity();
+  if (auto* platform = deck.getComponent<MovingPlatform>()) return platform->stepVelocity();
+  return {};
 }
 
 }  // namespace wf

@@ -90,6 +90,11 @@ class MovingPlatform : public Component {
   WF_STATE(float, direction) = 1;
 
   void onPhysicsStep() override;
+  // The velocity of the coming physics step, turns at the ends included (riders match it).
+  Vec3 stepVelocity() const;
+
+ private:
+  float stepDirection() const;
 };
 
 // A kinematic lift travelling from its start up to pointB and back, on y.
@@ -103,6 +108,14 @@ class MovingElevator : public Component {
 
   void onStart() override;
   void onPhysicsStep() override;
+  // The velocity of the coming physics step, turns at the ends included (riders match it).
+  Vec3 stepVelocity() const;
+
+ private:
+  float stepDirection() const;
 };
+
+// The velocity a platform or a lift will move with in the coming step; zero for anything else.
+Vec3 moverStepVelocity(const SceneObject& deck);
 
 }  // namespace wf

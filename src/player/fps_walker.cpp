@@ -743,6 +743,9 @@ void FPSRigidBodyWalker::onPhysicsStep() {
       std::fabs(inputX) > 0.5f && std::fabs(inputY) > 0.5f ? diagonalStrafeAmt : 1.0f;
 
   bool restarting = player->restarting;
+  bool riding = platformBody_ && grounded && !jumping && !climbing && !swimming;
+  bool held = false;
+  Vec3 deckVelocity = carried;
   if ((grounded || climbing || swimming || t - airTime < 0.45f) && alive() && !restarting) {
     Vec3 local{inputXSmoothed * limitStrafeSpeed, 0, inputYSmoothed * limitStrafeSpeed};
     moveDirection = transform().rotation() * local *
@@ -753,18 +756,18 @@ void FPSRigidBodyWalker::onPhysicsStep() {
       change.x = std::clamp(change.x, -maxChange, maxChange);
       change.z = std::clamp(change.z, -maxChange, maxChange);
       change.y = 0;
-      // Standing on a deck the player keeps its vertical speed, whichever way and however fast
-      // it goes, instead of hovering above a rising deck or falling behind a sinking one.
-      // The feet go to where the deck's top will be after this step (the probe saw it before the
-      // deck's own step moved it), so they neither hover above a rising deck nor fall behind a
-      // sinking one.
-      // The feet go to where the deck's top will be after this step (the probe saw it before the
-      // deck's own step moved it), so they stay on a sinking deck instead of falling behind it and
-      // keep their footing on a rising one.
-      if (platformBody_ && grounded && !jumping && !climbing && !swimming) {
+      // Standing on a deck the feet go to where its top will be after this step: the probe saw
+      // it before the deck's own step (the walker steps first), and the deck says how it will
+      // move, turning at its ends included. The deck is then kept out of the capsule's
+      // collisions: it moves before the solver runs, and its push out of the overlap would lift
+      // the feet above a rising deck by most of a step's travel.
+      if (riding) {
         float step = fixedDeltaTime();
-        float toDeck = (groundHitY_ + carried.y * step - bottomY()) / step;
+        Rigidbody* deck = platformBody_.get();
+        deckVelocity = deck ? moverStepVelocity(deck->object()) : carried;
+        float toDeck = (groundHitY_ + deckVelocity.y * step - bottomY()) / step;
         change.y = toDeck - (velocity.y + carried.y);
+        held = true;
       }
       if (climbing) {
         if (in->moveY > 0.1f) {
@@ -785,6 +788,7 @@ void FPSRigidBodyWalker::onPhysicsStep() {
   } else if (!alive() || restarting) {
     if (SmoothMouseLook* look = SmoothMouseLookComponent.get()) look->setEnabled(false);
   }
+  holdOnDeck(held);
 
   if (climbing || swimming) {
     body->setUseGravity(false);
@@ -810,6 +814,8 @@ void FPSRigidBodyWalker::onPhysicsStep() {
       body->addForce({0, climbSwimSpeed + swimmingVerticalSpeed - v.y, 0},
                      ForceMode::VelocityChange);
     }
+  } else if (held) {
+    body->setUseGravity(false);  // the deck carries the player's weight
   } else {
     body->setUseGravity(true);
     if (!((crouched || prone) && grounded)) {
@@ -821,8 +827,8 @@ void FPSRigidBodyWalker::onPhysicsStep() {
   // The limit holds in the ridden frame: an elevator faster than the limit still carries the
   // player instead of sinking through it.
   Vec3 v = body->velocity();
-  if (v.y - carried.y > verticalSpeedLimit)
-    body->setVelocity({v.x, carried.y + verticalSpeedLimit, v.z});
+  float frameY = held ? deckVelocity.y : carried.y;
+  if (v.y - frameY > verticalSpeedLimit) body->setVelocity({v.x, frameY + verticalSpeedLimit, v.z});
   lastPosition = transform().position();
 }
 
@@ -851,7 +857,28 @@ void FPSRigidBodyWalker::touch(const Contact& contact) {
   }
 }
 
+void FPSRigidBodyWalker::holdOnDeck(bool hold) {
+  Rigidbody* body = platformBody_.get();
+  SceneObject* deck = body ? &body->object() : nullptr;
+  SceneObject* was = heldDeck_.get();
+  if (hold && deck == was) return;
+  if (!hold && !was) return;
+  CapsuleCollider* c = capsule.get();
+  auto ignore = [&](SceneObject& d, bool on) {
+    if (!c) return;
+    for (Collider* col : d.getComponents<Collider>())
+      if (!col->isTrigger) Physics::ignoreCollision(*c, *col, on);
+  };
+  if (was) ignore(*was, false);
+  heldDeck_ = {};
+  if (hold && deck) {
+    ignore(*deck, true);
+    heldDeck_ = deck->handle();
+  }
+}
+
 void FPSRigidBodyWalker::leaveDeck() {
+  holdOnDeck(false);
   playerParented = false;
   platformBody_ = {};
   // Stepping off keeps only the player's own motion, not the ride's: an elevator that turns

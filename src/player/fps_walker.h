@@ -236,6 +236,9 @@ class FPSRigidBodyWalker : public Component {
  private:
   float now() const;
   void leaveDeck();
+  // Keeps the deck under the feet out of the capsule's collisions while the walker holds the
+  // player on it (or lets it collide again).
+  void holdOnDeck(bool hold);
   void playAt(const SoundRef& clip, float volume);
   void stepAxes(InputControl& in, float dt);
   void stepFallAndSteps(float dt);
@@ -251,7 +254,8 @@ class FPSRigidBodyWalker : public Component {
   uint32_t mask() const { return static_cast<uint32_t>(clipMask); }
   float groundHitY_ = 0;
   Handle<Rigidbody> platformBody_;
-  Vec3 carried_;  // the ridden body's velocity at the player, as of the last step
+  Vec3 carried_;           // the ridden body's velocity at the player, as of the last step
+  ObjectHandle heldDeck_;  // the deck kept out of the capsule's collisions, if any
 };
 
 class WorldRecenter : public Component {

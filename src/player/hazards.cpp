@@ -62,6 +62,7 @@ void ElevatorCrushCollider::onTriggerEnter(Collider& other) {
     AudioSource::playClipAtPoint(squishSnd, other.object().transform().position(), 0.75f);
   crushTime = now();
   fxPlayed = true;
+  ++crushes;
 }
 
 void ElevatorCrushCollider::onTriggerExit(Collider& other) {

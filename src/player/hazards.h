@@ -37,6 +37,7 @@ class ElevatorCrushCollider : public Component {
   WF_FIELD(SoundRef, squishSnd);
   WF_STATE(bool, fxPlayed) = false;
   WF_STATE(float, crushTime) = 0;
+  WF_STATE(int, crushes) = 0;
 
   void onTriggerEnter(Collider& other) override;
   void onTriggerExit(Collider& other) override;
