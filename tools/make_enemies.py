@@ -66,7 +66,26 @@ ANIMAL_AI = {"eyeHeight": 0.6, "runSpeed": 6.0, "walkSpeed": 1.5, "shootRange": 
              "attackRange": 25, "listenRange": 25, "shootAngle": 25, "delayShootTime": 0.25,
              "shotDuration": 0.3, "walkStepTime": 0.4, "runStepTime": 0.25,
              "footSteps": ["sounds/footstep_grass.wav"]}
-FRIEND_AI = {"followOnUse": True, "pickNextDestDist": 2.5}
+FRIEND_AI = {"followOnUse": True, "pickNextDestDist": 2.5,
+             "followFx1": "sounds/friend_follow_1.wav", "followFx2": "sounds/friend_follow_2.wav",
+             "stayFx1": "sounds/friend_stay_1.wav", "stayFx2": "sounds/friend_stay_2.wav",
+             "moveToFx1": "sounds/friend_move_1.wav", "moveToFx2": "sounds/friend_move_2.wav",
+             "jokeFx": "sounds/friend_joke_1.wav", "jokeFx2": "sounds/friend_joke_2.wav"}
+# What each kind says: on noticing a target, in a fight, and as it dies.
+VOICES = {
+    "soldier": {"alertSnds": ["sounds/npc_alert_1.wav", "sounds/npc_alert_2.wav"],
+                "tauntSnds": ["sounds/npc_taunt_1.wav", "sounds/npc_taunt_2.wav"],
+                "die": "sounds/npc_death.wav"},
+    "gang_member": {"alertSnds": ["sounds/npc_alert_2.wav", "sounds/npc_alert_1.wav"],
+                    "tauntSnds": ["sounds/npc_taunt_2.wav", "sounds/npc_taunt_1.wav"],
+                    "die": "sounds/npc_death.wav"},
+    "friend": {"alertSnds": ["sounds/npc_alert_1.wav"], "tauntSnds": ["sounds/npc_taunt_1.wav"],
+               "die": "sounds/npc_death.wav"},
+    "wolf": {"alertSnds": ["sounds/wolf_growl.wav"], "tauntSnds": ["sounds/wolf_snarl.wav"],
+             "die": "sounds/wolf_yelp.wav"},
+    "boar": {"alertSnds": ["sounds/boar_grunt.wav"], "tauntSnds": ["sounds/boar_grunt.wav"],
+             "die": "sounds/boar_squeal.wav"},
+}
 # Per mission: the first group of the hidden city and the two friends keep to a shorter watch, so
 # the first fight starts when the player walks up to it rather than at the start.
 OVERRIDES = {"Mission1/Enemies/": {"attackRange": 15},
@@ -126,6 +145,8 @@ def dress(obj, obj_path):
     fields = dict(HUMANOID_AI if humanoid else ANIMAL_AI)
     if kind == "friend":
         fields.update(FRIEND_AI)
+    fields["alertSnds"] = VOICES[kind]["alertSnds"]
+    fields["tauntSnds"] = VOICES[kind]["tauntSnds"]
     fields["factionNum"] = faction
     for prefix, values in OVERRIDES.items():
         if obj_path.startswith(prefix):
@@ -159,7 +180,7 @@ def dress(obj, obj_path):
     obj["components"] = comps
     damage = component(obj, "CharacterDamage")
     dfields = damage.setdefault("fields", {})
-    dfields["dieSound"] = "sounds/death.wav" if humanoid else "sounds/pain_2.wav"
+    dfields["dieSound"] = VOICES[kind]["die"]
     if kind == "friend":
         # The player's friends must live through the fights the mission puts them in.
         dfields["hitPoints"] = 250

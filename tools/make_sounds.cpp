@@ -607,6 +607,79 @@ Wave underwater() {
   return w;
 }
 
+// ---- other characters ----
+
+// Vowel formants (first, second) a spoken line moves through.
+struct Vowel {
+  double f1, f2;
+};
+constexpr Vowel kVowels[] = {{730, 1090}, {530, 1840}, {270, 2290}, {570, 840},
+                             {300, 870},  {660, 1720}, {440, 1020}};
+
+// A line of speech made of syllables: voiced vowels split by short breathy consonants, with the
+// pitch gliding from `from` to `to` over the line. Not words, but it reads as a person talking.
+Wave speech(std::uint64_t seed, int syllables, double syllable, double from, double to,
+            double gain) {
+  Noise rng(seed);
+  Wave w;
+  double at = 0;
+  for (int i = 0; i < syllables; ++i) {
+    double k = syllables > 1 ? static_cast<double>(i) / (syllables - 1) : 0;
+    double len = syllable * rng.uniform(0.75, 1.25);
+    double pitch = from + (to - from) * k;
+    const Vowel& v = kVowels[static_cast<std::size_t>(rng.uniform(0, 6.99))];
+    noiseBurst(w, rng, at, 0.035, Biquad::BandPass, constant(rng.uniform(2500, 4500)), 2,
+               decay(0.003, 0.012), 0.25);
+    voice(
+        w, rng, at + 0.02, len, pitch * 1.04, pitch * 0.96, v.f1, v.f2,
+        [len](double t) { return std::pow(std::sin(std::numbers::pi * t / len), 0.6); }, gain);
+    at += len + rng.uniform(0.02, 0.06);
+  }
+  finish(w, 0.8);
+  return w;
+}
+
+// An enemy's shout on noticing the player: short, loud, rising.
+Wave npcAlert(int variant) {
+  return variant == 1 ? speech(300, 1, 0.32, 210, 290, 1) : speech(301, 2, 0.18, 230, 300, 1);
+}
+
+// An enemy's bark in a fight.
+Wave npcTaunt(int variant) {
+  return variant == 1 ? speech(310, 3, 0.14, 250, 190, 1) : speech(311, 2, 0.2, 260, 180, 1);
+}
+
+Wave npcDeath() {
+  Noise rng(320);
+  Wave w;
+  voice(
+      w, rng, 0, 0.7, 260, 110, 640, 1200,
+      [](double t) { return envelope(t, 0.01, 0.3) * (1 - t / 0.7); }, 1);
+  finish(w, 0.8);
+  return w;
+}
+
+// An animal's noise: a rough buzz (the roughness is noise mixed into the pitch).
+Wave beast(std::uint64_t seed, double length, double from, double to, double form1, double form2,
+           double rough, double gain) {
+  Noise rng(seed);
+  Wave w;
+  Biquad a, b;
+  a.set(Biquad::BandPass, form1, 3);
+  b.set(Biquad::BandPass, form2, 4);
+  double phase = 0;
+  mix(w, 0, length, [&](double t) {
+    double k = t / length;
+    double f = (from + (to - from) * k) * (1 + rough * rng.next());
+    phase += f / kRate;
+    phase -= std::floor(phase);
+    double saw = 2 * phase - 1 + rough * rng.next();
+    return (a.run(saw) + 0.7 * b.run(saw)) * std::pow(std::sin(std::numbers::pi * k), 0.5) * gain;
+  });
+  finish(w, 0.8);
+  return w;
+}
+
 // ---- interface and game events ----
 
 void bell(Wave& w, double at, double f, double len, double gain) {
@@ -837,6 +910,36 @@ std::vector<Sound> catalogue() {
       {"catch_breath", "panting when out of stamina", catchBreath},
       {"drowning", "drowning: muffled gurgle and bubbles", drowning},
       {"underwater", "under water: low rumble and bubbles, 4 s seamless loop", underwater},
+      {"npc_alert_1", "enemy shout on noticing the player", [] { return npcAlert(1); }},
+      {"npc_alert_2", "enemy two-syllable call on noticing the player", [] { return npcAlert(2); }},
+      {"npc_taunt_1", "enemy bark in a fight", [] { return npcTaunt(1); }},
+      {"npc_taunt_2", "enemy bark in a fight, lower", [] { return npcTaunt(2); }},
+      {"npc_death", "enemy death cry", npcDeath},
+      {"friend_follow_1", "follower agrees to follow",
+       [] { return speech(330, 3, 0.13, 150, 170, 1); }},
+      {"friend_follow_2", "follower agrees to follow, longer",
+       [] { return speech(331, 4, 0.12, 145, 165, 1); }},
+      {"friend_stay_1", "follower agrees to stay",
+       [] { return speech(332, 2, 0.16, 160, 130, 1); }},
+      {"friend_stay_2", "follower agrees to stay, longer",
+       [] { return speech(333, 3, 0.15, 155, 125, 1); }},
+      {"friend_move_1", "follower acknowledges a move order",
+       [] { return speech(334, 2, 0.14, 165, 150, 1); }},
+      {"friend_move_2", "follower acknowledges a move order, longer",
+       [] { return speech(335, 4, 0.11, 170, 145, 1); }},
+      {"friend_joke_1", "follower's joke after being ordered about too often",
+       [] { return speech(336, 11, 0.12, 140, 200, 1); }},
+      {"friend_joke_2", "follower's other joke", [] { return speech(337, 9, 0.14, 190, 130, 1); }},
+      {"wolf_growl", "wolf growl on noticing its prey",
+       [] { return beast(340, 0.8, 95, 110, 400, 900, 0.35, 1); }},
+      {"wolf_snarl", "wolf snarl in a fight",
+       [] { return beast(341, 0.35, 160, 120, 600, 1400, 0.5, 1); }},
+      {"wolf_yelp", "wolf yelp on dying",
+       [] { return beast(342, 0.4, 700, 380, 1200, 2500, 0.05, 1); }},
+      {"boar_grunt", "boar grunt on noticing its prey",
+       [] { return beast(343, 0.3, 80, 70, 300, 700, 0.45, 1); }},
+      {"boar_squeal", "boar squeal on dying",
+       [] { return beast(344, 0.6, 900, 600, 1500, 3000, 0.15, 1); }},
       {"pickup", "item picked up (two rising notes)", pickup},
       {"empty_click", "trigger pulled on an empty weapon", emptyClick},
       {"empty_click_suppressed", "trigger pulled on an empty suppressed weapon", suppressedClick},

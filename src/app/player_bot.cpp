@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kSource = "bot";
 constexpr int kTapPointer = 900;  // one finger of its own, apart from the mouse and touches
 constexpr float kDegrees = 57.2957795f;
+constexpr float kFireRange = 40;  // metres: the bot holds its fire beyond this
 
 // The friends of the player are faction 1; soldiers, gangs and wild animals are the rest.
 bool hostile(const SceneObject& o) {
@@ -340,6 +341,12 @@ void PlayerBot::play(float dt) {
     return;
   }
   if (enemy && visible) {
+    // Far off, most of a burst misses and the rounds run out before the fight does: a player
+    // closes in first.
+    if (enemyDistance > kFireRange) {
+      walkTo(feet, enemy->transform().position(), dt);
+      return;
+    }
     fireAt(eye, aimPoint(*enemy), *camera, frame, dt);
     // Their aim falls off with distance: close in from afar, step back from a soldier at arm's
     // length (an animal is only outrun by shooting it).

@@ -6,6 +6,7 @@
 #include "combat/enemies.h"
 #include "combat/explosives.h"
 #include "combat/monster_triggers.h"
+#include "combat/move_triggers.h"
 #include "combat/npc_attack.h"
 #include "combat/npc_registry.h"
 #include "combat/object_pool.h"
@@ -25,7 +26,7 @@ void registerCombatComponents() {
               TempAudioTimer, ArrowObject, GrenadeObject, ProjectileLauncher, ShellEjection,
               ExplosiveObject, MineExplosion, BreakableObject, AppleFall, NPCAttack, WaypointGroup,
               NPCSpawner, WeaponSpawn, WaveManager, WaveText, WarmupText, MonsterTrigger,
-              MonsterItemTrap>();
+              MonsterItemTrap, MoveTrigger>();
 }
 
 }  // namespace wf

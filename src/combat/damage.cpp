@@ -181,8 +181,28 @@ void CharacterDamage::Die() {
   if (HumanoidRagdoll* rag = deadBody->getComponent<HumanoidRagdoll>()) rag->setRagdollActive(true);
   deathPush(*deadBody);
   startBodyRemoval(*deadBody);
+  if (recycle()) return;
   SceneObject* gone = notParent && transform().parent() ? transform().parent() : &object();
   world().destroy(*gone);
+}
+
+bool CharacterDamage::recycle() {
+  AI* ai = AIComponent.get();
+  NPCSpawner* spawner = ai ? ai->NPCSpawnerComponent.get() : nullptr;
+  return spawner && spawner->RecycleNPC(*ai);
+}
+
+void CharacterDamage::Revive() {
+  hitPoints = initialHitPoints;
+  ragdollActive = false;
+  ragdollState = false;  // the next frame makes the bodies kinematic and the animator drive them
+  dead = {};
+  if (HumanoidRagdoll* rag = getComponent<HumanoidRagdoll>()) rag->setRagdollActive(false);
+  if (RemoveBody* rb = getComponent<RemoveBody>()) rb->setEnabled(false);
+  if (SceneObject* gun = gunObj.get()) gun->setActive(true);
+  for (LocationDamage* part : object().getComponentsInChildren<LocationDamage>(true))
+    part->headShotState = false;
+  if (Animator* anim = getComponent<Animator>()) anim->play("idle");
 }
 
 void CharacterDamage::deathPush(SceneObject& deadBody) {
@@ -312,6 +332,8 @@ void RemoveBody::onPhysicsStep() {
     gun->transform().setParent(nullptr);
   releaseStuckArrows(object());
   returnMarks(object());
+  if (CharacterDamage* health = getComponent<CharacterDamage>(); health && health->recycle())
+    return;
   world().destroy(object());
 }
 

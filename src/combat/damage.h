@@ -64,6 +64,10 @@ class CharacterDamage : public Component {
 
   // The steps of death, called once by ApplyDamage.
   void Die();
+  // Full health and a living body again, for a pooled NPC that is spawned once more.
+  void Revive();
+  // Hands a dead spawned NPC back to its spawner's pool instead of destroying it.
+  bool recycle();
   void RagDollDie(Rigidbody* hitBody, float bodyForce);
   Routine ApplyForce(Handle<Rigidbody> body, float force);
 

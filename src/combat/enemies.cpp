@@ -669,6 +669,26 @@ Routine AI::PlayFootSteps() {
   }
 }
 
+void AI::ResetForReuse() {
+  stopAllRoutines();
+  target = {};
+  TargetAIComponent = {};
+  TargetCharacterDamageComponent = {};
+  targetVisible = heardPlayer = heardTarget = damaged = false;
+  playerAttacked = alertTaunt = turning = pursueTarget = cancelRotate = false;
+  attackFinished = true;
+  attackTime = -16;
+  lastTauntTime = -16;
+  timeout = 0;
+  curWayPoint = {};
+  countBackwards = false;
+  orderedMove = followed = false;
+  setEnabled(true);
+  if (NPCAttack* weapon = NPCAttackComponent.get()) weapon->setEnabled(true);
+  if (NavMeshAgent* a = getComponent<NavMeshAgent>()) a->setEnabled(true);
+  if (NPCRegistry* registry = NPCRegistryComponent.get()) registry->RegisterNPC(*this);
+}
+
 // ---- commands ------------------------------------------------------------------------------
 
 void AI::CommandNPC() {
@@ -682,6 +702,19 @@ void AI::CommandNPC() {
     stopRoutine("RotateTowards");
     startRoutine("RotateTowards", RotateTowards(p->transform().position(), 10, 2, false));
     if (!followPlayer) startPosition = transform().position();
+  }
+  AudioSource* voice = vocalFx.get();
+  if (jokePlaying && !(voice && voice->isPlaying())) jokePlaying = false;
+  if (jokePlaying) return;  // nobody talks over the punch line
+  if (++jokeCount >= jokeActivate && !(jokeFx.empty() && jokeFx2.empty())) {
+    jokeCount = 0;
+    ++jokesTold;
+    const SoundRef& joke = random::value() <= 0.5f && !jokeFx2.empty() ? jokeFx2
+                           : jokeFx.empty()                            ? jokeFx2
+                                                                       : jokeFx;
+    playVoice(joke, vocalVol);
+    jokePlaying = true;
+    return;
   }
   const SoundRef& a = followPlayer ? followFx1 : stayFx1;
   const SoundRef& b = followPlayer ? followFx2 : stayFx2;

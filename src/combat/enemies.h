@@ -44,6 +44,7 @@ class AI : public Component {
   WF_FIELD(ObjectHandle, objectWithAnims);  // the visual model when it is a child; self if unset
   WF_FIELD(float, animSpeed, atLeast(0)) = 1;
   WF_FIELD(bool, recycleNpcObjOnDeath) = false;
+  WF_STATE(TemplateRef, spawnedFrom);  // the spawner's template, for using the NPC again
   WF_FIELD(float, randomSpawnChance) = 1;
   WF_STATE(bool, removedBySpawnChance) = false;
 
@@ -84,6 +85,7 @@ class AI : public Component {
   WF_STATE(double, commandedTime) = -16;
   WF_STATE(bool, cancelRotate) = false;
   WF_STATE(int, commandsReceived) = 0;
+  WF_STATE(bool, followed) = false;  // on a leg of a lead (MoveTrigger)
 
   WF_STATE(bool, animInit) = false;
   WF_FIELD(float, pickNextDestDist, atLeast(0)) = 2.5f;
@@ -98,6 +100,13 @@ class AI : public Component {
   WF_FIELD(SoundRef, followFx2);
   WF_FIELD(SoundRef, moveToFx1);
   WF_FIELD(SoundRef, moveToFx2);
+  // The joke: a follower told to follow or stay this many times answers with it instead.
+  WF_FIELD(SoundRef, jokeFx);
+  WF_FIELD(SoundRef, jokeFx2);
+  WF_FIELD(int, jokeActivate, atLeast(1)) = 33;
+  WF_STATE(bool, jokePlaying) = false;
+  WF_STATE(int, jokeCount) = 0;
+  WF_STATE(int, jokesTold) = 0;
   WF_FIELD(std::vector<SoundRef>, tauntSnds);
   WF_FIELD(bool, cancelAttackTaunt) = false;
   WF_STATE(double, lastTauntTime) = -16;
@@ -178,6 +187,10 @@ class AI : public Component {
   void SetSpeed(float speed);
   SceneObject* PickNextWaypoint(SceneObject* currentWaypoint, int curWaypointNumber);
 
+  // A pooled NPC made ready to live again: no target, nothing heard, no grudge, back in the
+  // registry; its spawner starts it as a new one.
+  void ResetForReuse();
+
   // ---- commands ----
   // The player's use control on a follower: follow me, or stay here.
   WF_OP(CommandNPC);
@@ -200,6 +213,8 @@ class AI : public Component {
   bool attacking() const { return now() < attackTime; }
   // Targets the player (its capsule's upper quarter is aimed at).
   void targetPlayer();
+  // Says a line through the NPC's voice, placed at the NPC.
+  void playVoice(const SoundRef& clip, float volume);
 
  private:
   void findPlayer();
@@ -209,7 +224,6 @@ class AI : public Component {
   void updateRangeAndCollision();
   bool perceiveOrAskRegistry();
   void followOrReturn(bool patrolling);
-  void playVoice(const SoundRef& clip, float volume);
 };
 
 }  // namespace wf

@@ -60,13 +60,18 @@ void NPCRegistry::FindClosestTarget(AI& npc, Vec3 myPos, float distance, int myF
       playerDistMod *= npc.sneakRangeMod * 0.75f;
   }
   AI* best = nullptr;
-  for (const Handle<AI>& h : Npcs) {
-    AI* other = h.get();
-    if (!other || other == &npc || !other->isActiveAndEnabled()) continue;
-    NpcDist = (myPos - other->transform().position()).length();
-    if (NpcDist < distance && NpcDist < nearestNpcDist && hostile(myFaction, other->factionNum)) {
-      best = other;
-      nearestNpcDist = NpcDist;
+  // Every NPC asks a few times a second, so the cheap faction test comes before the distance.
+  if (myFaction >= 1 && myFaction <= 3) {
+    for (const Handle<AI>& h : Npcs) {
+      AI* other = h.get();
+      if (!other || other == &npc || !hostile(myFaction, other->factionNum) ||
+          !other->isActiveAndEnabled())
+        continue;
+      NpcDist = (myPos - other->transform().position()).length();
+      if (NpcDist < distance && NpcDist < nearestNpcDist) {
+        best = other;
+        nearestNpcDist = NpcDist;
+      }
     }
   }
   const bool playerAlive = player && player->activeInHierarchy();

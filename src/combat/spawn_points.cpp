@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "combat/damage.h"
 #include "combat/enemies.h"
 #include "combat/waves.h"
 #include "combat/waypoint_group.h"
@@ -25,10 +26,39 @@ void NPCSpawner::onUpdate() {
   Spawn(NPCPrefab);
 }
 
+AI* NPCSpawner::reuse(const TemplateRef& NpcPrefab) {
+  for (std::size_t i = 0; i < pooledNpcs.size(); ++i) {
+    SceneObject* npc = pooledNpcs[i].get();
+    if (npc && !(pooledPrefabs[i] == NpcPrefab)) continue;
+    pooledNpcs.erase(pooledNpcs.begin() + static_cast<std::ptrdiff_t>(i));
+    pooledPrefabs.erase(pooledPrefabs.begin() + static_cast<std::ptrdiff_t>(i));
+    AI* ai = npc ? npc->getComponent<AI>() : nullptr;
+    if (!ai) return reuse(NpcPrefab);  // destroyed meanwhile: try the next one
+    npc->transform().setPosition(transform().position());
+    npc->transform().setRotation(transform().rotation());
+    if (CharacterDamage* health = npc->getComponent<CharacterDamage>()) health->Revive();
+    ai->ResetForReuse();
+    npc->setActive(true);
+    ++npcsReused;
+    return ai;
+  }
+  return nullptr;
+}
+
+bool NPCSpawner::RecycleNPC(AI& NpcAI) {
+  if (!NpcAI.recycleNpcObjOnDeath || NpcAI.NPCSpawnerComponent.get() != this) return false;
+  NpcAI.object().setActive(false);
+  pooledNpcs.push_back(NpcAI.object().handle());
+  pooledPrefabs.push_back(NpcAI.spawnedFrom);
+  return true;
+}
+
 void NPCSpawner::Spawn(const TemplateRef& NpcPrefab) {
   if (NpcPrefab.empty()) return;
+  AI* reused = reuse(NpcPrefab);
   ObjectHandle made =
-      world().instantiate(NpcPrefab, transform().position(), transform().rotation());
+      reused ? reused->object().handle()
+             : world().instantiate(NpcPrefab, transform().position(), transform().rotation());
   SceneObject* npc = made.get();
   AI* ai = npc ? npc->getComponent<AI>() : nullptr;
   // Counted even when the template failed, so a broken template cannot spawn every frame.
@@ -39,6 +69,7 @@ void NPCSpawner::Spawn(const TemplateRef& NpcPrefab) {
     return;
   }
   NPCInstance = made;
+  ai->spawnedFrom = NpcPrefab;
   Npcs.emplace_back(*ai);
   ai->NPCSpawnerComponent = Handle<NPCSpawner>(*this);
   if (huntPlayer) ai->huntPlayer = true;

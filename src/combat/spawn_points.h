@@ -30,6 +30,11 @@ class NPCSpawner : public Component {
   WF_FIELD(int, NpcsToSpawn, atLeast(0)) = 5;
   WF_STATE(int, spawnedNpcAmt) = 0;
   WF_FIELD(bool, pauseSpawning) = false;
+  // Dead NPCs that asked to be used again (recycleNpcObjOnDeath), switched off, with the
+  // template each was made from.
+  WF_STATE(std::vector<ObjectHandle>, pooledNpcs);
+  WF_STATE(std::vector<TemplateRef>, pooledPrefabs);
+  WF_STATE(int, npcsReused) = 0;
 
   void onStart() override;
   void onUpdate() override;
@@ -37,6 +42,13 @@ class NPCSpawner : public Component {
   void Spawn(const TemplateRef& NpcPrefab);
   // A spawned NPC died: it leaves the list and counts as a kill of the running wave.
   void UnregisterSpawnedNPC(const AI& NpcAI);
+  // A dead NPC of this spawner whose body is done with: kept switched off for the next spawn
+  // of its template instead of being destroyed. False when it is not one to keep.
+  bool RecycleNPC(AI& NpcAI);
+
+ private:
+  // A kept NPC of this template, brought back to life at the spawn point; null when none.
+  AI* reuse(const TemplateRef& NpcPrefab);
 };
 
 // Puts a weapon pickup back some time after it was taken.

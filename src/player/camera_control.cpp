@@ -25,6 +25,13 @@ float glideToward(float current, float target, float ratePerSecond, float dt) {
 }  // namespace
 
 FPSPlayer* playerThroughCamera(World& world) {
+  // Asked several times a frame by the rig and by every NPC that starts: the world's index of
+  // live cameras answers without walking the scene; a switched-off camera is still found below.
+  for (Component* c : world.liveComponents<CameraControl>()) {
+    if (SceneObject* p = static_cast<CameraControl*>(c)->playerObj.get()) {
+      if (auto* player = p->getComponent<FPSPlayer>()) return player;
+    }
+  }
   for (CameraControl* cam : world.findComponents<CameraControl>()) {
     if (SceneObject* p = cam->playerObj.get()) {
       if (auto* player = p->getComponent<FPSPlayer>()) return player;

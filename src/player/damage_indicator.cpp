@@ -17,7 +17,10 @@ void DamageIndicator::onStart() {
 }
 
 void DamageIndicator::onLateUpdate() {
-  const FPSPlayer* player = world().findComponent<FPSPlayer>();
+  // The live index, not a walk of the scene every frame.
+  const auto& live = world().liveComponents<FPSPlayer>();
+  const FPSPlayer* player = live.empty() ? world().findComponent<FPSPlayer>()
+                                         : static_cast<const FPSPlayer*>(live.front());
   const Camera* camera = Camera::main();
   const float now = static_cast<float>(time().time);
   if (weights.size() != 4) weights.assign(4, 0.0f);

@@ -3,6 +3,7 @@
 // the longer fights run the same engine in this process so a test can watch them frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -13,15 +14,18 @@
 #include "combat/damage.h"
 #include "combat/enemies.h"
 #include "combat/monster_triggers.h"
+#include "combat/move_triggers.h"
 #include "combat/npc_attack.h"
 #include "combat/npc_registry.h"
 #include "combat/spawn_points.h"
 #include "combat/waves.h"
 #include "engine/animation/animator_component.h"
+#include "engine/audio/audio_components.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/widgets.h"
+#include "mission/pickups.h"
 #include "player/fps_player.h"
 #include "player/fps_walker.h"
 #include "registration/registration.h"
@@ -185,6 +189,11 @@ TEST_F(NpcPlace, AChaserRunsInToItsShootingRangeAndFiresBursts) {
   // Idle, running in, attacking; and the footsteps of the run.
   EXPECT_EQ(animStates, (std::set<int>{0, 2, 3}));
   EXPECT_GT(ai.footstepsPlayed, 0);
+  // It shouted on noticing the player and barked through the fight.
+  EXPECT_TRUE(ai.alertTaunt);
+  ASSERT_TRUE(ai.vocalFx.get());
+  EXPECT_NE(ai.vocalFx.get()->clip.path.find("npc_"), std::string::npos);
+  EXPECT_GT(ai.lastTauntTime, 0);
 }
 
 TEST_F(NpcPlace, ACrouchingPlayerIsOfferedOnlyWithinTheSneakRange) {
@@ -307,6 +316,79 @@ TEST_F(NpcPlace, TheUseCommandTogglesFollowingAtMostTwiceASecond) {
   EXPECT_EQ(buddy.commandsReceived, 2);
 }
 
+TEST_F(NpcPlace, AFollowerOrderedAboutTooOftenTellsItsJokeInsteadOfAnswering) {
+  open("follower");
+  AI& buddy = on<AI>("Buddy");
+  AudioSource* voice = buddy.vocalFx.get();
+  ASSERT_TRUE(voice);
+  buddy.jokeActivate = 3;
+  seconds(2);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(World::invoke(buddy, "CommandNPC"));
+    lines.push_back(voice->clip.path);
+    seconds(0.6);
+  }
+  // Stay, follow, and the third order gets the joke; the orders still count.
+  EXPECT_NE(lines[0].find("friend_stay"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("friend_follow"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("friend_joke"), std::string::npos) << lines[2];
+  EXPECT_EQ(buddy.jokesTold, 1);
+  EXPECT_EQ(buddy.commandsReceived, 3);
+  EXPECT_FALSE(buddy.followPlayer);
+}
+
+TEST_F(NpcPlace, ALeadChainSendsTheGuideOnOneLegAtATime) {
+  open("lead");
+  AI& guide = on<AI>("Guide");
+  SceneObject* second = world().findPath("Trigger2");
+  ASSERT_TRUE(second);
+  frames(1);
+  EXPECT_TRUE(guide.leadPlayer);
+  EXPECT_FALSE(guide.followOnUse) << "a guide cannot be told to follow";
+  const Vec3 leg1 = world().findPath("Leg1")->transform().position();
+  const Vec3 leg2 = world().findPath("Leg2")->transform().position();
+  bool secondShown = false, reachedLeg1 = false, leftLeg1Early = false;
+  for (int f = 0; f < 60 * 20; ++f) {
+    frames(1);
+    secondShown = secondShown || second->activeSelf();
+    const bool atLeg1 = flat(guide.transform().position(), leg1) < guide.pickNextDestDist;
+    reachedLeg1 = reachedLeg1 || atLeg1;
+    // The second leg waits for the first to be walked.
+    if (!reachedLeg1 && guide.startPosition == leg2) leftLeg1Early = true;
+  }
+  EXPECT_TRUE(secondShown);
+  EXPECT_TRUE(reachedLeg1);
+  EXPECT_FALSE(leftLeg1Early);
+  EXPECT_LE(flat(guide.transform().position(), leg2), guide.pickNextDestDist + 0.5f);
+  EXPECT_FALSE(guide.followed);
+  // Both legs are done: each trigger hid itself once its leg was walked.
+  EXPECT_FALSE(world().findPath("Trigger1")->activeSelf());
+  EXPECT_FALSE(second->activeSelf());
+  EXPECT_TRUE(on<MoveTrigger>("Trigger1").rotated);
+  EXPECT_TRUE(second->getComponent<MoveTrigger>()->rotated);
+}
+
+TEST_F(NpcPlace, ATakenWeaponCaseComesBackAfterItsDelay) {
+  open("weaponspawn");
+  WeaponSpawn& spawn = on<WeaponSpawn>("CaseSpawn");
+  frames(1);
+  ASSERT_EQ(spawn.spawns, 1) << "the first case is there on the first frame";
+  SceneObject* first = spawn.gunInstance.get();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(World::invoke(*first->getComponent<WeaponPickup>(), "PickUpItem"));
+  frames(2);
+  EXPECT_FALSE(spawn.gunInstance.get()) << "taken";
+  seconds(1.5);
+  EXPECT_FALSE(spawn.gunInstance.get()) << "not back before its 2 s";
+  seconds(1);
+  SceneObject* again = spawn.gunInstance.get();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(spawn.spawns, 2);
+  EXPECT_LT((again->transform().position() - spawn.transform().position()).length(), 0.01f);
+  EXPECT_TRUE(again->getComponent<WeaponPickup>());
+}
+
 TEST_F(NpcPlace, AFriendThePlayerKeepsHurtingTurnsOnThePlayer) {
   open("follower");
   AI& buddy = on<AI>("Buddy");
@@ -358,6 +440,42 @@ TEST_F(NpcPlace, ASpawnerStopsAtItsLimits) {
   seconds(5);
   EXPECT_EQ(spawner.spawnedNpcAmt, 3) << "three in all";
   EXPECT_TRUE(spawner.Npcs.empty());
+}
+
+TEST_F(NpcPlace, ARecycledNpcComesBackFromItsSpawnerAliveInsteadOfANewOne) {
+  open("den");
+  NPCSpawner& den = on<NPCSpawner>("Den");
+  NPCRegistry& registry = on<NPCRegistry>("NPC Manager");
+  seconds(1);
+  ASSERT_EQ(den.Npcs.size(), 1u);
+  AI* first = den.Npcs[0].get();
+  ASSERT_TRUE(first);
+  const ObjectHandle body = first->object().handle();
+  for (int life = 0; life < 3; ++life) {
+    SCOPED_TRACE(life);
+    AI* wolf = den.Npcs.empty() ? nullptr : den.Npcs[0].get();
+    ASSERT_TRUE(wolf);
+    ASSERT_EQ(wolf->object().handle(), body) << "the same wolf each time";
+    wolf->recycleNpcObjOnDeath = true;
+    CharacterDamage& health = *wolf->getComponent<CharacterDamage>();
+    EXPECT_FLOAT_EQ(health.hitPoints, health.initialHitPoints);
+    EXPECT_GT(health.initialHitPoints, 0);
+    seconds(1.5);
+    EXPECT_TRUE(wolf->isRoutineRunning("Patrol") || wolf->isRoutineRunning("StandWatch") ||
+                wolf->isRoutineRunning("AttackTarget"))
+        << "it thinks again";
+    EXPECT_EQ(std::count(registry.Npcs.begin(), registry.Npcs.end(), Handle<AI>(*wolf)), 1);
+    health.ApplyDamageAmount(1000);
+    // Kept, switched off, until the den's next spawn (at once: its delay has long passed).
+    EXPECT_FALSE(body.get()->activeSelf());
+    EXPECT_EQ(den.pooledNpcs.size(), 1u);
+    EXPECT_EQ(std::count(registry.Npcs.begin(), registry.Npcs.end(), Handle<AI>(*wolf)), 0);
+    seconds(1);
+  }
+  EXPECT_EQ(den.npcsReused, 3);
+  EXPECT_EQ(den.spawnedNpcAmt, 4);
+  EXPECT_EQ(world().findComponents<AI>(true).size(), 1u) << "no new wolves were made";
+  EXPECT_TRUE(body.get()->activeSelf());
 }
 
 TEST_F(NpcPlace, AWaveRunCountsItsWavesAndWrapsToTheFirst) {

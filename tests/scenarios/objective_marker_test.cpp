@@ -22,11 +22,11 @@ TEST(ObjectiveMarker, PointsAtTheNearestStandingGroupThenTheNext) {
   ASSERT_EQ(first.exitCode, 0) << first.output;
   const std::string marker = "GameplayCanvas/ObjectiveMarker";
   ASSERT_EQ(first.field(marker, "ObjectiveMarker", "hasTarget"), true);
-  // The three soldiers of the first group stand at x = 30, z = 5, 2, -1: the mark is over their
-  // centre.
+  // The three soldiers of the first group hold the city's square at x = 50, 52, 55 and z = 7, 1,
+  // 5: the mark is over their centre.
   std::vector<double> target = vec(first.field(marker, "ObjectiveMarker", "target"));
-  EXPECT_NEAR(target[0], 30.0, 0.5);
-  EXPECT_NEAR(target[2], 2.0, 0.5);
+  EXPECT_NEAR(target[0], 52.33, 0.5);
+  EXPECT_NEAR(target[2], 4.33, 0.5);
   const double metres = first.field(marker, "ObjectiveMarker", "distance").get<double>();
   EXPECT_EQ(first.field(marker + "/Distance", "Text", "text"),
             std::to_string(std::lround(metres)) + " m");

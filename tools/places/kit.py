@@ -20,6 +20,9 @@ it back from `build()`; tools/make_places writes the result into the level. The 
     place.fence(name, points, kind="wood"|"iron"|"wire", rustle=True)
     place.cover(name, x, z, yaw, kind="crates"|"sandbags"|"rocks"|"barrels"|"jeep_wreck")
     place.prop(template, name, x, z, yaw, y=None)   # a prop template of content/templates/props/
+                                          # (explosive_barrel, land_mine, breakable_crate, medkit:
+                                          # the HUD mark points at a medkit when no enemy
+                                          # stands, so keep them out of pickup steps)
     place.apple_tree(name, x, z, apples=3)
     place.scatter(kind, count, area=(x0, z0, x1, z1), keep_out=[(x, z, r), ...], scale=(a, b))
     place.backdrop(count, inner, outer)   # far trees on the slopes, no colliders

@@ -28,6 +28,7 @@ def build():
     p.cover("Woodpile", 8, 50, 20, "crates")
     p.cover("Clearing Rocks", -4, 44, 0, "rocks")
     p.prop("breakable_crate", "Clearing Crate", 10, 57)
+    p.prop("medkit", "Hut Medkit", -10, 54, y=p.ground(-10, 54))
     # the fighting area: a wrecked checkpoint at the village's edge
     p.cover("Checkpoint Cases", -6, 100, 0, "sandbags")
     p.cover("Checkpoint Cases 2", 8, 100, 0, "sandbags")
@@ -49,6 +50,8 @@ def build():
     p.cover("Square Cases", 5, 155, 90, "sandbags")
     p.prop("explosive_barrel", "Square Barrel", -6, 156)
     p.apple_tree("Square Apple Tree", -24, 140, apples=3)
+    p.prop("medkit", "Square Medkit", -18, 160)
+    p.prop("medkit", "Edge Medkit", -18, 110)
     p.fence("Village Fence", [(-30, 118), (-16, 118)], "wood")
     p.fence("Garden Fence", [(16, 118), (30, 118), (30, 132)], "wood")
     # the graveyard by the chapel
@@ -69,8 +72,10 @@ def build():
     # the mission's people and things
     p.start(0, 0, 0)
     p.put("CutScene", -3, 6, 180)
+    # the wolves sniff about a glade on the track, turned away: the player sees them first
+    p.keep_clear(0, 30, 16)
     for k, (x, z) in enumerate(((-3, 28), (3, 30), (-1, 34), (5, 36))):
-        p.put("Wilds/Wild%d" % k, x, z, 180)
+        p.put("Wilds/Wild%d" % k, x, z, 0)
     p.put("Supplies/AmmoCrate0", -8, 56)
     p.put("Enemies/Enemy0", -2, 58, 180)
     p.put("Enemies/Enemy1", 6, 60, 180)

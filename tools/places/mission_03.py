@@ -14,9 +14,10 @@ def build():
     p.flat(0, 138, 26)             # the jungle camp
     p.road([(0, -10), (0, 36), (0, 96), (-4, 112), (2, 130), (0, 145)], width=4)
     p.road([(-24, 66), (24, 66)], width=3, layer="gravel")
-    p.sky(sun=(35, 140), sun_color=(0.55, 0.62, 0.85), sun_intensity=0.55,
-          sky=(0.07, 0.09, 0.18), fog_color=(0.12, 0.14, 0.22), fog_start=15, fog_end=160,
-          ambient=(0.22, 0.25, 0.34))
+    # moonlight: dim and blue, but bright enough to pick out a figure among the graves
+    p.sky(sun=(35, 140), sun_color=(0.6, 0.68, 0.92), sun_intensity=0.75,
+          sky=(0.1, 0.13, 0.26), fog_color=(0.17, 0.2, 0.3), fog_start=20, fog_end=170,
+          ambient=(0.32, 0.35, 0.46))
 
     # the graveyard: iron fence with the gate on the road, rows of graves, the chapel
     p.fence("Fence South", [(-28, 40), (-3, 40)], "iron", rustle=False)

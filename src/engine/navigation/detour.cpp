@@ -325,6 +325,7 @@ struct Slot {
   float appliedSpeed = -1;
   bool hasDestination = false;
   Vec3 destination;  // mesh space
+  Vec3 asked;        // mesh space: the destination as asked for, before it was put on the mesh
   Vec3 position;     // mesh space, while not in the Detour crowd
   float yaw = 0;
 };
@@ -606,12 +607,21 @@ bool Crowd::setDestination(AgentId id, Vec3 target) {
   Impl& c = *impl_;
   Slot* s = c.find(id);
   if (!s || !c.agent(*s) || !target.isFinite()) return false;
+  const Vec3 wanted = target + c.shift();
+  // Asked again for the destination it is already going to (a script that sets it every frame):
+  // the plan stands. Asking again restarts the search, and a path longer than one frame's share
+  // of it would be started over for ever, the agent wandering after each partial one.
+  const unsigned char state = c.agent(*s)->targetState;
+  if (s->hasDestination && distance(wanted, s->asked) < 0.01f &&
+      state != DT_CROWDAGENT_TARGET_NONE && state != DT_CROWDAGENT_TARGET_FAILED)
+    return true;
   const Slot before = *s;
-  s->destination = target + c.shift();
+  s->destination = wanted;
   if (!c.request(*s)) {
     *s = before;
     return false;
   }
+  s->asked = wanted;
   s->hasDestination = true;
   return true;
 }

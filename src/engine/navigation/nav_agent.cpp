@@ -410,7 +410,9 @@ void NavigationSystem::update(float dt) {
     AgentId id = a->agent_;
     if (!crowd_->isValid(id)) continue;
     if (a->transform().version() != a->writtenVersion_) {
-      crowd_->warp(id, a->transform().position());
+      // Only a move is a warp: an NPC turning toward its target keeps its place and its path.
+      const Vec3 p = a->transform().position();
+      if ((p - crowd_->position(id)).lengthSquared() > 1e-8f) crowd_->warp(id, p);
       a->writtenVersion_ = a->transform().version();
     }
     if (crowd_->speed(id) != a->speed) crowd_->setSpeed(id, a->speed);

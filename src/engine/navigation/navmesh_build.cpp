@@ -44,7 +44,7 @@ struct DetailFree {
   void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
 };
 
-constexpr double kWatershedCellLimit = 1024.0 * 1024.0;
+constexpr double kWatershedCellLimit = 8.0 * 1024.0 * 1024.0;
 
 bool fail(std::string* error, const std::string& message) {
   if (error) *error = message;
@@ -137,8 +137,10 @@ bool buildNavData(const NavInput& input, const NavBuildSettings& s, NavData* out
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
     return fail(error, "navigation mesh: eroding by the agent radius failed");
   // Watershed regions give the best polygons but cost most of a large open level's build (over
-  // a second for 600 m at 0.3 m cells); past a million cells the monotone pass partitions the
-  // same walkable area about ten times faster.
+  // a second for 600 m at 0.3 m cells, which the missions bake ahead). The monotone pass is ten
+  // times faster but cuts a level full of houses and trees into slivers hundreds of metres long,
+  // whose far-off midpoints lead the path search around whole blocks; only past the missions'
+  // size (600 m) does it take over.
   if (static_cast<double>(cfg.width) * cfg.height > kWatershedCellLimit) {
     if (!rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
       return fail(error, "navigation mesh: building regions failed");
