@@ -90,6 +90,22 @@ VOICES = {
 # the first fight starts when the player walks up to it rather than at the start.
 OVERRIDES = {"Mission1/Enemies/": {"attackRange": 15},
              "Mission1/Friends/": {"attackRange": 15}}
+# The later missions' soldiers are better armed: they hit harder and aim closer.
+ATTACK_OVERRIDES = {"Mission7/": {"inaccuracy": 0.65},
+                    "Mission8/": {"damage": 3, "inaccuracy": 0.65},
+                    "Mission9/": {"damage": 3, "inaccuracy": 0.6, "burstShots": 4},
+                    "Mission10/": {"damage": 3, "inaccuracy": 0.55, "burstShots": 4}}
+# And more of them: extra guards made from a group member, standing with that group (switched on
+# with it) but bound to no counter, so every chain keeps its count. (level file, model, new name)
+EXTRA_GUARDS = {
+    "mission_07.json": [("Mission7/Objectives/Objective3/Keep9", "Keep10")],
+    "mission_08.json": [("Mission8/Objectives/Objective2/Jailer3", "Jailer4")],
+    "mission_09.json": [("Mission9/Objectives/Objective1/Bank3", "Bank4"),
+                        ("Mission9/Objectives/Objective2/Ambush2", "Ambush3")],
+    "mission_10.json": [("Mission10/Enemies/Outpost7", "Outpost8"),
+                        ("Mission10/Objectives/Objective1/Base4", "Base5"),
+                        ("Mission10/Objectives/Objective1/Base4", "Base6")],
+}
 
 
 def kind_of(obj):
@@ -145,6 +161,10 @@ def dress(obj, obj_path):
                                                 "height": 1.8, "angularSpeed": 360,
                                                 "acceleration": 60}}
     attack = dict(spec["attack"])
+    if humanoid and faction == 2:
+        for prefix, values in ATTACK_OVERRIDES.items():
+            if obj_path.startswith(prefix):
+                attack.update(values)
     if humanoid:
         attack["firesnd"] = spec["shot"]
         attack["muzzleFlash"] = obj_path + "/" + HAND + "/Gun/Flash"
@@ -220,8 +240,25 @@ def write(path, doc):
         print("wrote", os.path.relpath(path, ROOT))
 
 
+def add_extra_guards(doc, name):
+    for model, new in EXTRA_GUARDS.get(name, []):
+        parts = model.split("/")[1:]
+        parent = doc["root"]
+        for part in parts[:-1]:
+            parent = next(c for c in parent["children"] if c["name"] == part)
+        kids = parent["children"]
+        if any(c["name"] == new for c in kids):
+            continue
+        guard = copy.deepcopy(next(c for c in kids if c["name"] == parts[-1]))
+        guard["name"] = new
+        component(guard, "CharacterDamage").get("fields", {}).pop("onDie", None)
+        guard["children"] = []  # the body parts are made again for the new path
+        kids.append(guard)
+
+
 def patch_level(path):
     doc = json.load(open(path))
+    add_extra_guards(doc, os.path.basename(path))
 
     def walk(obj, parent_path):
         here = obj["name"] if not parent_path else parent_path + "/" + obj["name"]

@@ -17,6 +17,7 @@
 #include "engine/runtime/input_script.h"
 #include "engine/services/outside_services.h"
 #include "engine/ui/ui_system.h"
+#include "mission/mission_checks.h"
 #include "registration/mission_navigation.h"
 #include "registration/registration.h"
 
@@ -68,8 +69,11 @@ int validateOnly(const wf::CommandLine& cl) {
     std::cerr << "wildfront: checking the baked navigation meshes: " << error << '\n';
     return 1;
   }
-  auto problems = missionsListed ? wf::checkBakedNavMeshes(cl.contentDir, missions)
-                                 : std::vector<std::string>();
+  auto problems = missionsListed ? wf::checkMissions(cl.contentDir) : std::vector<std::string>();
+  if (missionsListed) {
+    auto stale = wf::checkBakedNavMeshes(cl.contentDir, missions);
+    problems.insert(problems.end(), stale.begin(), stale.end());
+  }
   if (!problems.empty()) {
     for (const auto& p : problems)
       std::cerr << p << '\n';

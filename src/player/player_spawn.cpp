@@ -1,5 +1,7 @@
 #include "player/player_spawn.h"
 
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "player/fps_player.h"
@@ -20,7 +22,19 @@ void PlayerSpawn::onStart() {
               existing->object().path() + "; no second rig is created");
     return;
   }
-  ObjectHandle rig = world().instantiate(playerRig, transform().position(), transform().rotation());
+  // A level may name where its player starts: an object called "PlayerStart" on the ground the
+  // player stands on. Only its heading counts, so a tilted marker never tilts the player. The
+  // level is created before the spawn starts (the gameplay controller comes first in the
+  // scene), and the rig is made there at once: the view never jumps from the old spot.
+  Vec3 position = transform().position();
+  Quat rotation = transform().rotation();
+  if (SceneObject* start = world().findObject("PlayerStart")) {
+    position = start->transform().position() + Vec3{0, startHeight, 0};
+    Vec3 ahead = start->transform().rotation() * Vec3::forward();
+    rotation = Quat::euler({0, std::atan2(ahead.x, ahead.z) * kRadToDeg, 0});
+    log::info("PlayerSpawn: the player starts at " + start->path());
+  }
+  ObjectHandle rig = world().instantiate(playerRig, position, rotation);
   if (!rig) return;
   // The rig's player may leave the rig as it is created (it stands at the scene's root).
   FPSPlayer* p = rig->getComponentInChildren<FPSPlayer>(true);
