@@ -702,7 +702,11 @@ Routine WeaponBehavior::MuzzFlash() {
   if (!flashLook_)
     flashLook_ = Handle<MeshRenderer>(flash->getComponentInChildren<MeshRenderer>(true));
   if (MeshRenderer* look = flashLook_.get()) {
-    look->setColor("_TintColor", tint);
+    // A flash tint counts 0.5 as full strength (the flash is light added to the view); the
+    // renderer blends by alpha, so the strength is doubled on the way in.
+    Color drawn = tint;
+    drawn.a = std::min(1.0f, 2 * tint.a);
+    look->setColor("_TintColor", drawn);
     look->setEnabled(true);
   }
   flash->setActive(true);

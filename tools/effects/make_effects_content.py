@@ -228,6 +228,45 @@ def flash_texture(size=64):
             chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
 
 
+def flash_model(png):
+    """A one-quad model facing the camera that carries the star, drawn from both sides."""
+    pos = [(-0.5, -0.5, 0), (0.5, -0.5, 0), (0.5, 0.5, 0), (-0.5, 0.5, 0)]
+    uv = [(0, 1), (1, 1), (1, 0), (0, 0)]
+    f = lambda vals: b''.join(struct.pack('<%df' % len(v), *v) for v in vals)
+    views = [f(pos), f([(0, 0, 1)] * 4), f(uv), struct.pack('<6H', 0, 1, 2, 0, 2, 3),
+             png + b'\0' * (-len(png) % 4)]
+    offsets, blob = [], b''
+    for v in views:
+        offsets.append(len(blob))
+        blob += v
+    lengths = [48, 48, 32, 12, len(png)]
+    doc = {
+        'asset': {'version': '2.0'}, 'scene': 0, 'scenes': [{'nodes': [0]}],
+        'nodes': [{'mesh': 0, 'name': 'Star'}],
+        'meshes': [{'primitives': [{'attributes': {'POSITION': 0, 'NORMAL': 1, 'TEXCOORD_0': 2},
+                                    'indices': 3, 'material': 0}]}],
+        'materials': [{'name': 'muzzle_flash', 'alphaMode': 'BLEND', 'doubleSided': True,
+                       'pbrMetallicRoughness': {'baseColorTexture': {'index': 0},
+                                                'metallicFactor': 0, 'roughnessFactor': 1}}],
+        'textures': [{'source': 0}],
+        'images': [{'bufferView': 4, 'mimeType': 'image/png'}],
+        'accessors': [
+            {'bufferView': 0, 'componentType': 5126, 'count': 4, 'type': 'VEC3',
+             'min': [-0.5, -0.5, 0], 'max': [0.5, 0.5, 0]},
+            {'bufferView': 1, 'componentType': 5126, 'count': 4, 'type': 'VEC3'},
+            {'bufferView': 2, 'componentType': 5126, 'count': 4, 'type': 'VEC2'},
+            {'bufferView': 3, 'componentType': 5123, 'count': 6, 'type': 'SCALAR'}],
+        'bufferViews': [{'buffer': 0, 'byteOffset': o, 'byteLength': n}
+                        for o, n in zip(offsets, lengths)],
+        'buffers': [{'byteLength': len(blob)}],
+    }
+    text = json.dumps(doc, separators=(',', ':')).encode()
+    text += b' ' * (-len(text) % 4)
+    body = (struct.pack('<II', len(text), 0x4E4F534A) + text +
+            struct.pack('<II', len(blob), 0x004E4942) + blob)
+    return struct.pack('<III', 0x46546C67, 2, 12 + len(body)) + body
+
+
 # Per gun: where the barrel is from the camera (right, up, forward), the shell it throws and
 # when its barrel starts to smoke.
 GUN_VISUALS = {
@@ -246,12 +285,11 @@ def dress_gun(slot):
     look = GUN_VISUALS[slot['name']]
     flash = next(c for c in slot['children'] if c['name'] == 'Muzzle Flash')
     ident = slot['id']
+    # Just past the muzzle, so the barrel does not hide it.
     flash['children'] = [{'name': 'Star', 'layer': slot.get('layer', 0),
-                          'rotation': [-90, 0, 0], 'scale': [0.016, 1, 0.016],
-                          'components': [comp('MeshRenderer', mesh='plane', castShadows=False,
-                                              receiveShadows=False, materials=[{
-                                                  'texture': 'textures/muzzle_flash.png',
-                                                  'color': [1, 1, 1, 0.45]}])]}]
+                          'position': [0, 0, 0.06], 'scale': [0.2, 0.2, 0.2],
+                          'components': [comp('MeshRenderer', model='models/muzzle_flash.glb',
+                                              castShadows=False, receiveShadows=False)]}]
     muzzle = flash['position']
     keep = [c for c in slot['children'] if c['name'] not in ('Shell Eject', 'Muzzle Smoke',
                                                                 'Barrel Smoke')]
@@ -442,8 +480,8 @@ def main():
     write('templates/effects/shell_pistol.json', shell('Pistol Shell', 0.025))
     write('templates/effects/arrow.json', arrow())
     write('templates/effects/grenade.json', grenade())
-    with open(os.path.join(ROOT, 'textures/muzzle_flash.png'), 'wb') as f:
-        f.write(flash_texture())
+    with open(os.path.join(ROOT, 'models/muzzle_flash.glb'), 'wb') as f:
+        f.write(flash_model(flash_texture()))
     update_rig()
     write('scenes/effects_range.json', range_scene())
     write('effects_range.json', range_game())
