@@ -14,7 +14,8 @@ const char* usageText() {
   return "usage: wildfront [--headless] [--fps N] [--frames N] [--data-dir DIR] [--content DIR]\n"
          "                 [--input FILE] [--record FILE] [--seed N] [--dump FILE]\n"
          "                 [--screenshot FILE] [--profile FILE] [--validate] [--log FILE]\n"
-         "                 [--window WxH] [--bot MISSION] [--shadows off|low|high]\n"
+         "                 [--window WxH] [--bot MISSION [--bot-rounds K]] [--shadows "
+         "off|low|high]\n"
          "                 [--service KEY=VALUE]...\n";
 }
 
@@ -119,6 +120,14 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         return false;
       }
       out.botMission = static_cast<int>(n);
+    } else if (a == "--bot-rounds") {
+      if (!value(v)) return false;
+      std::uint64_t n;
+      if (!parseWhole(v, n) || n < 1 || n > 100000) {
+        error = "--bot-rounds expects a number of rounds from 1 to 100000, got \"" + v + "\"";
+        return false;
+      }
+      out.botRounds = static_cast<int>(n);
     } else if (a == "--record") {
       if (!path(out.recordFile)) return false;
     } else if (a == "--dump") {

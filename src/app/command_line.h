@@ -19,6 +19,7 @@ struct CommandLine {
   std::filesystem::path inputFile;
   std::filesystem::path recordFile;
   int botMission = 0;  // --bot N: the player bot plays mission N (1-10)
+  int botRounds = 1;   // --bot-rounds K: ... K times, going home in between
   std::optional<std::uint64_t> seed;
   std::filesystem::path dumpFile;
   std::filesystem::path screenshotFile;

@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
   if (scripted) engine.addSystem(scriptSystem);
   // The bot plays after the devices and the script, like one more pair of hands.
   std::optional<wf::PlayerBot> bot;
-  if (cl.botMission) engine.addSystem(bot.emplace(engine, cl.botMission));
+  if (cl.botMission) engine.addSystem(bot.emplace(engine, cl.botMission, cl.botRounds));
   // The outside world is local: its settings come from the data directory and the flags, its
   // journal goes there too.
   wf::ServiceSettings serviceSettings;

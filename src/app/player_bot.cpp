@@ -84,17 +84,22 @@ bool PlayerBot::tap(const std::string& name) {
 
 bool PlayerBot::handleScreens() {
   World& world = engine_.world();
-  if (inMission_) {
+  if (inMission_ && !goingHome_) {
     const bool complete = world.findObject("CompleteScreen") != nullptr;
     const bool failed = world.findObject("FailedScreen") != nullptr;
     if (complete || failed) {
-      finished_ = true;
       report_.result = complete ? "complete" : "failed";
       report_.gameTime = world.clock().time - missionStart_;
+      allComplete_ = allComplete_ && complete;
+      ++roundsPlayed_;
       std::printf("%s\n", reportLine().c_str());
       std::fflush(stdout);
-      engine_.requestQuit(complete ? 0 : 4);
-      return true;
+      if (roundsPlayed_ >= rounds_) {
+        finished_ = true;
+        engine_.requestQuit(allComplete_ ? 0 : 4);
+        return true;
+      }
+      goingHome_ = true;
     }
   }
   // Dialogs and ads first: they stop the world until they are answered. A player out of time
@@ -102,6 +107,12 @@ bool PlayerBot::handleScreens() {
   for (const char* button : {"OkButton", "OkB", "TermsOk", "SkipCutScene", "AdClose", "VideoClose",
                              "WatchVideoButton"}) {
     if (world.findObject(button)) return tap(button);
+  }
+  if (goingHome_) {
+    for (const char* button : {"CompleteHomeButton", "FailedHomeButton"}) {
+      if (world.findObject(button)) return tap(button);
+    }
+    return true;  // the end screen is still coming up
   }
   if (!inMission_) {
     const std::string level = "LevelButton" + std::to_string(mission_ - 1);
@@ -126,8 +137,14 @@ void PlayerBot::beforeFrame() {
   tapWait_ = std::max(0.0f, tapWait_ - static_cast<float>(clock.unscaledDeltaTime));
 
   SceneObject* player = engine_.world().findObject("Player");
+  // Home from a finished round: the next one starts from the menu.
+  if (goingHome_ && !player) {
+    goingHome_ = false;
+    inMission_ = false;
+  }
   if (player && player->getComponent<FPSPlayer>() && !inMission_) {
     inMission_ = true;
+    report_ = BotReport{};
     missionStart_ = clock.time;
     report_.firstFrame = clock.frameCount;
     if (levelTapped_) {

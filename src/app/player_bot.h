@@ -33,13 +33,16 @@ struct BotReport {
 
 class PlayerBot final : public EngineSystem {
  public:
-  // `mission` counts from 1, as the level list shows them.
-  PlayerBot(Engine& engine, int mission) : engine_(engine), mission_(mission) {}
+  // `mission` counts from 1, as the level list shows them. With more than one round the bot
+  // goes home from the end screen and plays the mission again, as a long session would.
+  PlayerBot(Engine& engine, int mission, int rounds = 1)
+      : engine_(engine), mission_(mission), rounds_(rounds) {}
 
   void beforeFrame() override;
   void afterSceneChange() override;
 
   bool finished() const { return finished_; }
+  int roundsPlayed() const { return roundsPlayed_; }
   const BotReport& report() const { return report_; }
   // One line for a person and the playthrough tool; an unfinished run counts its time so far.
   std::string reportLine() const;
@@ -67,6 +70,10 @@ class PlayerBot final : public EngineSystem {
 
   Engine& engine_;
   int mission_;
+  int rounds_;
+  int roundsPlayed_ = 0;
+  bool allComplete_ = true;
+  bool goingHome_ = false;  // a round is over and more are to come: back to the menu
   bool finished_ = false;
   BotReport report_;
   bool inMission_ = false;

@@ -19,7 +19,11 @@ void ignorePlayer(SceneObject& obj, SceneObject* player) {
   if (!player) return;
   Collider* capsule = player->getComponent<Collider>();
   if (!capsule) return;
-  for (Collider* c : obj.getComponentsInChildren<Collider>(true))
+  // Kept between spawns: a pooled object taken again allocates nothing.
+  static std::vector<Collider*> colliders;
+  colliders.clear();
+  obj.getComponentsInChildren(colliders, true);
+  for (Collider* c : colliders)
     Physics::ignoreCollision(*c, *capsule);
 }
 

@@ -159,6 +159,27 @@ TEST_F(RagdollScene, ActiveRagdollFallsAsOneFigureAndSwitchesTheAnimatorOff) {
   EXPECT_TRUE(r.body(HumanBone::Head)->isKinematic);
 }
 
+// A body lying still stops costing a solve each step: every limb falls asleep, and a push
+// wakes the figure again.
+TEST_F(RagdollScene, FallenRagdollFallsAsleepAndWakesWhenPushed) {
+  HumanoidRagdoll& r = figure({0, 0, 0});
+  frames(2);
+  r.setRagdollActive(true);
+  r.addImpulse(HumanBone::Chest, {0, 0, 60});
+  int asleepAt = -1;
+  for (int i = 0; i < 900 && asleepAt < 0; ++i) {
+    frames(1);
+    bool all = true;
+    for (const Handle<Rigidbody>& b : r.bodies())
+      all = all && b->isSleeping();
+    if (all) asleepAt = i;
+  }
+  EXPECT_GE(asleepAt, 0) << "still awake after 15 s on the ground";
+  r.addImpulse(HumanBone::Chest, {0, 0, 30});
+  frames(1);
+  EXPECT_FALSE(r.body(HumanBone::Chest)->isSleeping());
+}
+
 TEST(HumanoidRagdoll, CopyTransformsRecurseCopiesNamesakesOnly) {
   World world;
   auto make = [&](const char* name, SceneObject* parent, Vec3 p) -> SceneObject& {

@@ -411,6 +411,30 @@ TEST(PhysicsBodies, VelocitiesForcesAndLimits) {
   EXPECT_FALSE(p.isSleeping(body));
 }
 
+// A body left at rest falls asleep on its own, whether it was made simulated or was kinematic
+// first (a character's ragdoll switched to simulation when it dies): an awake pile of them costs
+// a full solve every step.
+TEST(PhysicsSimulation, RestingBodiesFallAsleepAlsoAfterBeingKinematic) {
+  for (bool wasKinematic : {false, true}) {
+    SCOPED_TRACE(wasKinematic ? "kinematic first" : "simulated from the start");
+    PhysicsServer p;
+    addStatic(p, ColliderDesc::box({20, 1, 20}), {0, -0.5f, 0});
+    BodyId body = addBody(p, ColliderDesc::box({1, 1, 1}), {0, 0.6f, 0});
+    if (wasKinematic) {
+      p.setKinematic(body, true);
+      for (int i = 0; i < 10; ++i)
+        p.step(kDt);
+      p.setKinematic(body, false);
+    }
+    int steps = 0;
+    while (!p.isSleeping(body) && steps < 500) {
+      p.step(kDt);
+      ++steps;
+    }
+    EXPECT_TRUE(p.isSleeping(body)) << "still awake after " << steps << " steps";
+  }
+}
+
 std::vector<float> runPile() {
   PhysicsServer p;
   addStatic(p, ColliderDesc::box({20, 1, 20}), {0, -0.5f, 0});

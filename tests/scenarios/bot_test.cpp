@@ -59,12 +59,22 @@ TEST(Bot, FinishesMissionNineFromASaveThatReachedIt) {
   EXPECT_NE(run.output.find("bot: mission 9 complete"), std::string::npos) << run.output;
 }
 
-TEST(Bot, RefusesAMissionThatDoesNotExist) {
-  TempDir data;
-  GameRun run = runGame(data.path(), {"--bot", "11", "--frames", "1"});
-  EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.output.find("--bot expects a mission number from 1 to 10"), std::string::npos)
-      << run.output;
+TEST(Bot, RefusesAMissionOrARoundCountThatCannotBePlayed) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--bot", "11"}, "--bot expects a mission number from 1 to 10"},
+      {{"--bot", "1", "--bot-rounds", "0"}, "--bot-rounds expects a number of rounds from 1"},
+  };
+  for (const Case& c : cases) {
+    TempDir data;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--frames", "1"});
+    GameRun run = runGame(data.path(), args);
+    EXPECT_EQ(run.exitCode, 2) << c.message;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ constexpr std::array<BoneSetup, kHumanBoneCount> kSetup = {{
     {0.015f, Shape::Foot, std::nullopt, 0, {-10, 10, 20, 35}, false},         // right foot
 }};
 
+// Spin (rad/s) under which a lying limb counts as at rest.
+constexpr float kRestingShiver = 4.0f;
+
 const BoneSetup& setupOf(HumanBone b) {
   return kSetup[static_cast<std::size_t>(b)];
 }
@@ -325,10 +328,15 @@ void HumanoidRagdoll::setRagdollActive(bool active) {
       switchedOff_ = Handle<Animator>(a);
     }
   }
+  PhysicsSystem* physics = physicsWorld();
   for (const Handle<Rigidbody>& h : bodyList) {
     if (Rigidbody* rb = h.get()) {
       rb->setKinematic(!active);
-      if (active) rb->wakeUp();
+      if (!active) continue;
+      rb->wakeUp();
+      // Light limbs held by stiff joints keep a small shiver on the ground (1-3 rad/s at
+      // almost no speed), which would keep the whole body awake and solved every step.
+      if (physics) physics->server().setSleepThresholds(rb->serverBody(), 0.8f, kRestingShiver);
     }
   }
   if (!active) {

@@ -125,6 +125,10 @@ class SceneObject {
   T* getComponentInChildren(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+  // The same, appended to `out`: a caller that keeps its list allocates nothing once it is big
+  // enough.
+  template <class T>
+  void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   template <class T>
   T* getComponentInParent() const;
   Component* getComponent(std::string_view className) const;

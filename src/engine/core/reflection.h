@@ -683,14 +683,19 @@ T* SceneObject::getComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  if (!includeInactive && !activeInHierarchy_) return out;
-  auto mine = getComponents<T>();
-  out.insert(out.end(), mine.begin(), mine.end());
-  for (SceneObject* child : transform_.children()) {
-    auto theirs = child->getComponentsInChildren<T>(includeInactive);
-    out.insert(out.end(), theirs.begin(), theirs.end());
-  }
+  getComponentsInChildren(out, includeInactive);
   return out;
+}
+
+template <class T>
+void SceneObject::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  for (const auto& c : components_) {
+    if (c->destroyed_) continue;
+    if (T* t = componentCast<T>(c.get())) out.push_back(t);
+  }
+  for (SceneObject* child : transform_.children())
+    child->getComponentsInChildren(out, includeInactive);
 }
 
 template <class T>

@@ -98,15 +98,17 @@ bool RoutineScheduler::run(RoutineTask& task) {
 
 void RoutineScheduler::enqueue(RoutineTask& task) {
   task.queued = true;
-  std::vector<Timed>* queue = nullptr;
-  if (task.wait == WaitKind::GameSeconds) queue = &gameTimeWaiting_;
-  if (task.wait == WaitKind::RealSeconds) queue = &realTimeWaiting_;
-  if (!queue) {
+  if (task.wait < WaitKind::GameSeconds) [[likely]] {
+    // Whether the next frame's list needs sorting is noted as it is built.
+    if (!frameWaiting_.empty() && frameWaiting_.back().sequence > task.sequence)
+      frameUnordered_ = true;
     frameWaiting_.push_back({task.sequence, &task});
     return;
   }
-  queue->push_back({task.due, task.sequence, &task});
-  std::push_heap(queue->begin(), queue->end(), std::greater<>());
+  std::vector<Timed>& queue =
+      task.wait == WaitKind::GameSeconds ? gameTimeWaiting_ : realTimeWaiting_;
+  queue.push_back({task.due, task.sequence, &task});
+  std::push_heap(queue.begin(), queue.end(), std::greater<>());
 }
 
 void RoutineScheduler::popDue(std::vector<Timed>& queue, double now) {
@@ -178,6 +180,7 @@ void RoutineScheduler::stopEverything() {
   }
   tasks_.clear();
   frameWaiting_.clear();
+  frameUnordered_ = false;
   gameTimeWaiting_.clear();
   realTimeWaiting_.clear();
   dueNow_.clear();
@@ -204,8 +207,8 @@ void RoutineScheduler::resumeDue() {
   // Frame waits come back in the order they ran, which is nearly always start order already.
   dueNow_.clear();
   dueNow_.swap(frameWaiting_);
-  if (!std::is_sorted(dueNow_.begin(), dueNow_.end(), bySequence))
-    std::sort(dueNow_.begin(), dueNow_.end(), bySequence);
+  if (frameUnordered_) std::sort(dueNow_.begin(), dueNow_.end(), bySequence);
+  frameUnordered_ = false;
   const std::size_t frameWaits = dueNow_.size();
   if (time_.timeScale > 0) popDue(gameTimeWaiting_, time_.time);
   popDue(realTimeWaiting_, time_.unscaledTime);
@@ -227,8 +230,9 @@ void RoutineScheduler::resumeDue() {
       needsCompact_ = true;
       continue;
     }
-    // Started this frame, or no longer due because an earlier one stopped the clock.
-    if (t.waitFrame >= frame || !stillDue(t)) {
+    // Started this frame, or no longer due because an earlier one stopped the clock (a frame
+    // wait is always due).
+    if (t.waitFrame >= frame || (t.wait >= WaitKind::GameSeconds && !stillDue(t))) {
       enqueue(t);
       continue;
     }

@@ -78,6 +78,7 @@ class RoutineScheduler {
     RoutineTask* task;
   };
   std::vector<Waiting> frameWaiting_;
+  bool frameUnordered_ = false;  // frameWaiting_ is out of start order
   std::vector<Timed> gameTimeWaiting_;
   std::vector<Timed> realTimeWaiting_;
   std::vector<Waiting> dueNow_;

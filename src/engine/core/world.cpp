@@ -236,11 +236,17 @@ void SceneObject::refreshActiveInHierarchy(bool parentActive) {
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
   world_->onHierarchyActivation(*this, now);
-  // Children snapshot: a hook may re-parent.
-  auto children = transform_.children_;
-  for (SceneObject* child : children) {
+  // Children snapshot: a hook may re-parent. Each level keeps its stretch of the shared list,
+  // read by index because deeper levels may grow it.
+  std::vector<SceneObject*>& walk = world_->activationWalk_;
+  const std::size_t first = walk.size();
+  walk.insert(walk.end(), transform_.children_.begin(), transform_.children_.end());
+  const std::size_t last = walk.size();
+  for (std::size_t i = first; i < last; ++i) {
+    SceneObject* child = walk[i];
     if (world_->objectAt(child->id_) == child) child->refreshActiveInHierarchy(activeInHierarchy_);
   }
+  walk.resize(first);
 }
 
 void World::onHierarchyActivation(SceneObject& object, bool nowActive) {

@@ -180,6 +180,9 @@ class World {
   std::vector<SceneObject*> roots_;
   std::vector<SceneObject*> staged_;
   bool staging_ = false;
+  // Children being switched on or off, a stretch per level of the walk: reused, so pooled
+  // objects switched on and off allocate nothing.
+  std::vector<SceneObject*> activationWalk_;
 
   std::vector<Component*> pendingStart_;
   std::vector<Component*> updateList_;

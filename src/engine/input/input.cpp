@@ -154,10 +154,12 @@ void Input::resolve() {
       a.value = clamped ? std::clamp(best, -1.0f, 1.0f) : best;
       continue;
     }
-    auto gainOf = [&a](const std::string& src) {
-      auto g = a.gains.find(src);
-      if (g == a.gains.end()) g = a.gains.find(std::string_view());
-      return g == a.gains.end() ? 1.0f : g->second;
+    // (by name, not the structured binding: not every compiler captures those yet)
+    const auto& gains = a.gains;
+    auto gainOf = [&gains](const std::string& src) {
+      auto g = gains.find(src);
+      if (g == gains.end()) g = gains.find(std::string_view());
+      return g == gains.end() ? 1.0f : g->second;
     };
     for (const auto& [src, v] : a.sources) {
       float w = a.unclamped.find(src) == a.unclamped.end() ? std::clamp(v, -1.0f, 1.0f) : v;

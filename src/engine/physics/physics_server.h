@@ -87,6 +87,9 @@ class PhysicsServer {
   void sleep(BodyId body);
   void wakeUp(BodyId body);
   void setSleepAllowed(BodyId body, bool allowed);
+  // Speeds (m/s, rad/s) under which a resting body counts as still, towards falling asleep
+  // (0.8 and 1 by default); kept until the body is destroyed.
+  void setSleepThresholds(BodyId body, float linear, float angular);
   uint64_t bodyOwner(BodyId body) const;
   void setBodyOwner(BodyId body, uint64_t owner);
   // Colliders currently attached to the body (enabled or not).

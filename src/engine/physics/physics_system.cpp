@@ -1,7 +1,6 @@
 #include "engine/physics/physics_system.h"
 
 #include <algorithm>
-#include <set>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
@@ -85,7 +84,27 @@ struct PhysicsSystem::Impl {
   std::vector<Handle<Collider>> colliders;
   std::vector<Handle<SpringJoint>> joints;
   std::vector<Handle<CharacterJoint>> limbJoints;
-  std::set<PairKey> active;
+  // Touching pairs, sorted: a flat list keeps its room, so touches that start and end allocate
+  // nothing once it has grown.
+  std::vector<PairKey> active;
+  bool activeHas(const PairKey& k) const {
+    return std::binary_search(active.begin(), active.end(), k);
+  }
+  void activeAdd(const PairKey& k) {
+    auto at = std::lower_bound(active.begin(), active.end(), k);
+    if (at == active.end() || *at != k) active.insert(at, k);
+  }
+  bool activeErase(const PairKey& k) {
+    auto at = std::lower_bound(active.begin(), active.end(), k);
+    if (at == active.end() || *at != k) return false;
+    active.erase(at);
+    return true;
+  }
+  // Exits being raised for colliders switched off, a stretch per nesting level (a hook may
+  // switch off another collider).
+  std::vector<PairKey> exiting;
+  // Colliders under a body being switched on.
+  std::vector<SceneObject*> bodyWalk;
   std::vector<std::pair<const void*, std::function<void(Vec3)>>> shiftListeners;
   std::vector<std::pair<const void*, std::function<void(std::vector<DebugLine>&)>>> debugSources;
   std::filesystem::path contentRoot;
@@ -211,14 +230,29 @@ void PhysicsSystem::bodyEnabled(Rigidbody& rb) {
   rb.syncedVersion_ = chainVersion(rb.object());
   impl_->bodies.push_back(Handle<Rigidbody>(rb));
   ++impl_->bodyEpoch;
-  for (Collider* c : rb.object().getComponentsInChildren<Collider>(true)) {
-    if (server_->isValid(c->collider_) && bodyFor(*c) == &rb) attach(*c);
+  // The colliders of its object and of everything below it, active or not.
+  std::vector<SceneObject*>& walk = impl_->bodyWalk;
+  walk.assign(1, &rb.object());
+  while (!walk.empty()) {
+    SceneObject* o = walk.back();
+    walk.pop_back();
+    for (std::size_t i = 0; i < o->components().size(); ++i) {
+      auto* c = componentCast<Collider>(o->components()[i].get());
+      if (c && server_->isValid(c->collider_) && bodyFor(*c) == &rb) attach(*c);
+    }
+    // Reversed onto the stack, so the children are visited in their own order.
+    const auto& children = o->transform().children();
+    walk.insert(walk.end(), children.rbegin(), children.rend());
   }
   rb.pushProperties();  // centre of mass once the colliders are on
-  for (SpringJoint* j : rb.object().getComponents<SpringJoint>())
-    if (j->isActiveAndEnabled()) jointChanged(*j);
-  for (CharacterJoint* j : rb.object().getComponents<CharacterJoint>())
-    if (j->isActiveAndEnabled()) jointChanged(*j);
+  for (std::size_t i = 0; i < rb.object().components().size(); ++i) {
+    Component* comp = rb.object().components()[i].get();
+    if (!comp->isActiveAndEnabled()) continue;
+    if (auto* j = componentCast<SpringJoint>(comp))
+      jointChanged(*j);
+    else if (auto* k = componentCast<CharacterJoint>(comp))
+      jointChanged(*k);
+  }
 }
 
 void PhysicsSystem::bodyDisabled(Rigidbody& rb) {
@@ -235,8 +269,8 @@ void PhysicsSystem::bodyDisabled(Rigidbody& rb) {
     Collider* c = h.get();
     if (c && c->body_.get() == &rb && server_->isValid(c->collider_)) attach(*c);
   }
-  for (SpringJoint* j : rb.object().getComponents<SpringJoint>())
-    j->joint_ = {};
+  for (const auto& comp : rb.object().components())
+    if (auto* j = componentCast<SpringJoint>(comp.get())) j->joint_ = {};
 }
 
 // ---- colliders ---------------------------------------------------------------------------------
@@ -609,23 +643,23 @@ void PhysicsSystem::dispatch(const PhysicsEventList& list) {
     switch (e.kind) {
       case PhysicsEventKind::TriggerEnter:
       case PhysicsEventKind::ContactEnter:
-        impl_->active.insert(key);
+        impl_->activeAdd(key);
         break;
       case PhysicsEventKind::TriggerStay:
       case PhysicsEventKind::ContactStay:
-        if (!impl_->active.count(key)) continue;
+        if (!impl_->activeHas(key)) continue;
         break;
       case PhysicsEventKind::TriggerExit:
       case PhysicsEventKind::ContactExit:
         // Exits already raised when a collider was switched off are not raised twice.
-        if (!impl_->active.erase(key)) continue;
+        if (!impl_->activeErase(key)) continue;
         break;
     }
     if (!a || !b) continue;
     bool exit = e.kind == PhysicsEventKind::TriggerExit || e.kind == PhysicsEventKind::ContactExit;
     deliver(*a, *b, e.kind, &e, &list, true);
     // A hook may have switched a collider off, which raised the exit already.
-    if (!exit && !impl_->active.count(key)) continue;
+    if (!exit && !impl_->activeHas(key)) continue;
     deliver(*b, *a, e.kind, &e, &list, false);
   }
 }
@@ -704,12 +738,17 @@ void PhysicsSystem::deliver(Collider& self, Collider& other, PhysicsEventKind ki
 
 void PhysicsSystem::raiseExitsNow(Collider& c) {
   std::uint64_t me = ownerOf(c);
-  std::vector<Impl::PairKey> mine;
+  std::vector<Impl::PairKey>& exiting = impl_->exiting;
+  const std::size_t first = exiting.size();
+  auto mine = [me](const Impl::PairKey& k) { return std::get<0>(k) == me || std::get<1>(k) == me; };
   for (const auto& k : impl_->active)
-    if (std::get<0>(k) == me || std::get<1>(k) == me) mine.push_back(k);
-  for (const auto& k : mine)
-    impl_->active.erase(k);
-  for (const auto& [ownerA, ownerB, trigger] : mine) {
+    if (mine(k)) exiting.push_back(k);
+  if (exiting.size() == first) return;
+  std::erase_if(impl_->active, mine);
+  const std::size_t last = exiting.size();
+  // By index: a hook that switches another collider off adds its own stretch behind this one.
+  for (std::size_t i = first; i < last; ++i) {
+    const auto [ownerA, ownerB, trigger] = exiting[i];
     Collider* a = colliderOf(*world_, ownerA);
     Collider* b = colliderOf(*world_, ownerB);
     if (!a || !b) continue;
@@ -717,6 +756,7 @@ void PhysicsSystem::raiseExitsNow(Collider& c) {
     deliver(*a, *b, kind, nullptr, nullptr, true);
     deliver(*b, *a, kind, nullptr, nullptr, false);
   }
+  exiting.resize(first);
 }
 
 // ---- recentring and debug lines ----------------------------------------------------------------

@@ -42,7 +42,8 @@ void PhysicsServer::Impl::rebuildBody(int slot) {
     b.inWorld = false;
   }
   b.hasTriggers = false;
-  std::vector<int> solid;
+  std::vector<int>& solid = solidScratch;
+  solid.clear();
   for (int c : b.colliders) {
     const Collider& col = colliders[c];
     if (!col.enabled) continue;
@@ -127,7 +128,14 @@ void PhysicsServer::Impl::applyMass(Body& b) {
     btVector3 inertia(0, 0, 0);
     rb->getCollisionShape()->calculateLocalInertia(b.mass, inertia);
     rb->setMassProps(b.mass, inertia);
-    rb->setActivationState(b.allowSleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+    // A body that was kinematic holds the never-sleep state, which the plain setter cannot
+    // leave: a ragdoll switched to simulation would stay awake (and cost a full solve) forever.
+    if (!b.allowSleep)
+      rb->setActivationState(DISABLE_DEACTIVATION);
+    else if (rb->getActivationState() == DISABLE_DEACTIVATION)
+      rb->forceActivationState(ACTIVE_TAG);
+    else
+      rb->setActivationState(ACTIVE_TAG);
   }
   rb->setLinearFactor(btVector3(b.freezePosition & kAxisX ? 0 : 1,
                                 b.freezePosition & kAxisY ? 0 : 1,
@@ -180,7 +188,19 @@ BodyId PhysicsServer::createBody(const BodyDesc& desc, std::string* error) {
   btRigidBody::btRigidBodyConstructionInfo info(desc.mass, nullptr, &m.emptyShape);
   info.m_linearDamping = 0;
   info.m_angularDamping = 0;
-  b.rb = std::make_unique<btRigidBody>(info);
+  if (!m.spareBodies.empty()) {
+    // A destroyed body's object, made anew in its own storage.
+    b.rb = std::move(m.spareBodies.back());
+    m.spareBodies.pop_back();
+    std::destroy_at(b.rb.get());
+    std::construct_at(b.rb.get(), info);
+  } else {
+    b.rb = std::make_unique<btRigidBody>(info);
+  }
+  if (!m.spareColliderLists.empty()) {
+    b.colliders = std::move(m.spareColliderLists.back());
+    m.spareColliderLists.pop_back();
+  }
   b.rb->setWorldTransform(toBt(desc.pose));
   b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
   m.rebuildBody(static_cast<int>(id.index));
@@ -194,7 +214,8 @@ void PhysicsServer::destroyBody(BodyId id) {
   for (auto j = m.joints.begin(); j != m.joints.end(); ++j)
     if (j->desc.body == id || (j->character && j->desc.connectedBody == id)) destroyJoint(j.key());
   Pose bp = m.bodyPose(*b);
-  std::vector<int> attached = b->colliders;
+  std::vector<int>& attached = m.relinkScratch;
+  attached.assign(b->colliders.begin(), b->colliders.end());
   for (int c : attached) {
     Impl::Collider& col = m.colliders[c];
     m.unlinkObject(col);
@@ -204,6 +225,10 @@ void PhysicsServer::destroyBody(BodyId id) {
   }
   b->colliders.clear();
   if (b->inWorld) m.world.removeRigidBody(b->rb.get());
+  if (m.spareBodies.size() < Impl::kMaxSpareBodies) {
+    m.spareBodies.push_back(std::move(b->rb));
+    m.spareColliderLists.push_back(std::move(b->colliders));
+  }
   m.bodies.erase(id);
   for (int c : attached)
     m.link(c);
@@ -512,6 +537,12 @@ void PhysicsServer::setSleepAllowed(BodyId id, bool allowed) {
     b->rb->forceActivationState(allowed ? ACTIVE_TAG : DISABLE_DEACTIVATION);
     b->rb->setDeactivationTime(0);
   }
+}
+void PhysicsServer::setSleepThresholds(BodyId id, float linear, float angular) {
+  Impl::Body* b = impl_->get(id);
+  if (!b || !(linear >= 0) || !(angular >= 0) || !std::isfinite(linear) || !std::isfinite(angular))
+    return;
+  b->rb->setSleepingThresholds(linear, angular);
 }
 uint64_t PhysicsServer::bodyOwner(BodyId id) const {
   const Impl::Body* b = impl_->get(id);

@@ -197,6 +197,13 @@ struct PhysicsServer::Impl {
   float lastDt = 1.0f / 50;
   bool debugDraw = false;
 
+  // Scratch lists and the remains of destroyed bodies, kept so that switching pooled bodies off
+  // and on again allocates nothing once the pool has been round once.
+  std::vector<int> solidScratch, relinkScratch;
+  std::vector<std::unique_ptr<btRigidBody>> spareBodies;
+  std::vector<std::vector<int>> spareColliderLists;
+  static constexpr std::size_t kMaxSpareBodies = 256;
+
   PhysicsEventList eventList;
   std::vector<PhysicsEvent> pendingExits;
   std::vector<ActivePair> active, nextActive;
