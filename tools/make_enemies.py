@@ -45,6 +45,7 @@ HAND = "Armature/Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand/RightHan
 # What each kind of NPC carries and how it moves, sees and fights.
 KINDS = {
     "soldier": {"gun": "models/tp_rifle_assault.glb", "shot": "sounds/shot_rifle.wav",
+                "drop": "templates/weapons/drop_rifle_assault.json",
                 "attack": {"burstShots": 3, "randomShots": 3, "fireRate": 0.12,
                            "inaccuracy": 0.7, "damage": 2}},
     "gang_member": {"gun": "models/tp_pistol.glb", "shot": "sounds/shot_pistol.wav",
@@ -186,6 +187,10 @@ def dress(obj, obj_path):
         dfields["hitPoints"] = 250
     if humanoid:
         dfields["gunObj"] = obj_path + "/" + HAND + "/Gun"
+        if "drop" in spec:
+            # The rifle falls from the hand as a pickup, and goes after a while.
+            dfields["gunItem"] = spec["drop"]
+            dfields["gunStayTime"] = 60
         for part, mult in PARTS.items():
             node = child_path(obj, part, 13)
             node["components"] = [{"type": "LocationDamage",

@@ -363,14 +363,14 @@ void PlayerBot::play(float dt) {
   if (!goal && enemy) goal = enemy->transform().position();
   if (!goal) return;
   // A vehicle to destroy: shot at like an enemy once it is in sight.
-  if (thing && !enemy && thing->getComponent<JeepDamage>()) {
+  if (thing && !enemy && thing->getComponent<JeepNavMeshScript>()) {
     const Vec3 at = centreOf(*thing);
     if (distance(eye, at) < 70 && inSight(eye, at, *thing)) {
       fireAt(eye, at, *camera, frame, dt);
       return;
     }
   }
-  if (thing && !enemy && !thing->getComponent<JeepDamage>()) {
+  if (thing && !enemy && !thing->getComponent<JeepNavMeshScript>()) {
     // Something to take: close in to an arm's reach, look at it and press use. A press, not a
     // hold: held, the use control grabs loose bodies instead.
     // Something in the way of the reach (a body fallen on it): after a while try from another

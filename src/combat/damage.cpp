@@ -253,16 +253,35 @@ void CharacterDamage::RagDollDie(Rigidbody* hitBody, float bodyForce) {
 void CharacterDamage::onUpdate() {
   if (!isRagdoll()) return;
   if (!ragdollActive && !ragdollState) {
-    // Alive: the animation carries the body parts.
+    // Alive: the animation carries the body parts, and the gun is in hand, not on the ground.
     for (const Handle<Rigidbody>& h : bodies)
       if (Rigidbody* b = h.get()) b->setKinematic(true);
+    if (SceneObject* drop = gunInst.get()) world().destroy(*drop);
+    gunInst = ObjectHandle{};
     ragdollState = true;
   } else if (ragdollActive && ragdollState) {
-    // Just died: physics takes the body parts over.
+    // Just died: physics takes the body parts over, and the gun falls from the hand.
     for (const Handle<Rigidbody>& h : bodies)
       if (Rigidbody* b = h.get()) b->setKinematic(false);
+    dropGun();
     ragdollState = false;
   }
+}
+
+void CharacterDamage::dropGun() {
+  SceneObject* gun = gunObj.get();
+  if (!gun || gunItem.empty() || gunInst) return;
+  gun->setActive(false);
+  const Transform& hand = gun->transform();
+  Quat turned = hand.rotation() * Quat::euler(gunItemRotation);
+  gunInst = world().instantiate(gunItem, hand.position() + transform().forward() * 0.45f, turned);
+  SceneObject* drop = gunInst.get();
+  if (!drop) return;
+  // The pickup falls clear of the body it came from.
+  for (Collider* mine : drop->getComponentsInChildren<Collider>(true))
+    for (Collider* body : object().getComponentsInChildren<Collider>(true))
+      Physics::ignoreCollision(*mine, *body);
+  if (gunStayTime > 0) drop->sendMessage("DestroyWeapon", Value(gunStayTime));
 }
 
 Routine CharacterDamage::ApplyForce(Handle<Rigidbody> body, float force) {

@@ -26,8 +26,13 @@ class CharacterDamage : public Component {
   WF_FIELD(float, hitPoints, atLeast(0)) = 100;
   WF_STATE(float, initialHitPoints) = 100;
   WF_FIELD(float, attackForce, atLeast(0)) = 2.75f;
+  // The weapon pickup a ragdoll character drops as it falls, made where its gun was.
+  WF_FIELD(TemplateRef, gunItem);
   WF_FIELD(ObjectHandle, gunObj);
+  WF_STATE(ObjectHandle, gunInst);
   WF_FIELD(Vec3, gunItemRotation){0, 180, 180};
+  // Seconds the dropped pickup stays; 0 or less: for good.
+  WF_FIELD(float, gunStayTime) = -1;
   WF_STATE(std::vector<Handle<Rigidbody>>, bodies);
   WF_STATE(bool, ragdollActive) = false;
   WF_STATE(bool, ragdollState) = false;
@@ -77,6 +82,7 @@ class CharacterDamage : public Component {
   void stopBehaviour();
   void startBodyRemoval(SceneObject& body);
   void deathPush(SceneObject& deadBody);
+  void dropGun();
 };
 
 // One body part of a character: player hits are scaled by the part's multiplier (a head shot

@@ -272,15 +272,20 @@ void WeaponEffects::ExplosionEffect(Vec3 position) {
     if (ParticleEmitter* e = child->getComponent<ParticleEmitter>()) e->emitBurst();
 }
 
-void WeaponEffects::SpawnShell(int poolIndex, Vec3 position, Quat rotation, Vec3 impulse) {
+bool WeaponEffects::SpawnShell(int poolIndex, Vec3 position, Quat rotation, Vec3 impulse,
+                               WeaponBehavior* from, SceneObject* carrier, Vec3 scale) {
   TeskObjectPool* pool = TeskObjectPool::instance();
-  if (!pool || poolIndex <= 0) return;
+  if (!pool || poolIndex <= 0) return false;
   SceneObject* shell = pool->SpawnPooledObj(poolIndex, position, rotation);
-  if (!shell) return;
+  if (!shell) return false;
+  if (carrier) shell->transform().setParent(carrier);
+  shell->transform().setLocalScale(scale);
   if (ShellEjection* s = shell->getComponent<ShellEjection>()) {
     s->RBPoolIndex = poolIndex;
+    s->WeaponBehaviorComponent = Handle<WeaponBehavior>(from);
     s->InitializeShell(impulse);
   }
+  return true;
 }
 
 void WeaponEffects::shotLanded(const PhysicsHit& hit, bool meleeAttack, bool NpcAttack) {

@@ -102,8 +102,11 @@ class WeaponEffects : public Component {
                      bool isPlayer);
   void ExplosionEffect(Vec3 position);
   void EmitRotatedParticle(ParticleEmitter& partSysToRotate, Vec3 direction);
-  // A shell from the pool at the eject point, thrown with impulse (world space).
-  void SpawnShell(int poolIndex, Vec3 position, Quat rotation, Vec3 impulse);
+  // A shell from the pool at the eject point, thrown with impulse (world space). Fired by a
+  // weapon, it rides on carrier (the eject point's parent) for a moment, sized by scale.
+  bool SpawnShell(int poolIndex, Vec3 position, Quat rotation, Vec3 impulse,
+                  WeaponBehavior* from = nullptr, SceneObject* carrier = nullptr,
+                  Vec3 scale = Vec3::one());
 
   // What a gun shot shows where it lands: the impact and, unless the collider is a trigger, a
   // mark. The weapons call it for every ray that hits.

@@ -105,19 +105,55 @@ void ExplosiveObject::ApplyDamage(float damage) {
 }
 
 void ExplosiveObject::startDetonation() {
-  // The jeep mission's barrels blow up the jeep with them a moment later.
-  if (world().anyWithTag("Level5")) {
-    if (SceneObject* jeep = world().findObject("Jeep")) jeep->sendMessage("Die");
-    startRoutine("StartExplosion", StartExplosion());
+  if (!world().anyWithTag("Level5")) {
+    startRoutine("Detonate", Detonate());
     return;
   }
-  startRoutine("Detonate", Detonate());
+  // The jeep mission: whatever blows up first takes the jeep with it, and the blast itself
+  // follows 5 s later.
+  SceneObject* jeep = world().findWithTag("Jeep");
+  if (jeep) jeep->sendMessage("Die");
+  ExplosiveObject* runner = this;
+  // The jeep's own charge would go with the jeep's object, which is removed 5 s after its
+  // death: a stand-in that lives on carries the blast.
+  if (jeep && (jeep == &object() || object().transform().isChildOf(*jeep))) runner = &standIn();
+  runner->startRoutine("StartExplosion", runner->StartExplosion());
+}
+
+ExplosiveObject& ExplosiveObject::standIn() {
+  Collider* own = getComponent<Collider>();
+  Vec3 at = own ? own->bounds().centre : transform().position();
+  SceneObject& keeper = world().createObject(object().name() + " Blast");
+  keeper.transform().setPositionAndRotation(at, transform().rotation());
+  keeper.setLayer(object().layer());
+  if (AudioSource* from = aSource.get()) {
+    AudioSource& to = keeper.addComponent<AudioSource>();
+    to.playOnAwake = false;
+    to.setClip(from->clip);
+    to.volume = from->volume;
+    to.spatialBlend = from->spatialBlend;
+    to.minDistance = from->minDistance;
+    to.maxDistance = from->maxDistance;
+    to.rolloff = from->rolloff;
+  }
+  ExplosiveObject& e = keeper.addComponent<ExplosiveObject>();
+  e.hitPoints = hitPoints;
+  e.initialHitPoints = initialHitPoints;
+  e.explosionDamage = explosionDamage;
+  e.damageDelay = damageDelay;
+  e.blastForce = blastForce;
+  e.radius = radius;
+  e.blastMask = blastMask;
+  e.obstructionMask = obstructionMask;
+  e.detonated = true;
+  e.aSource = Handle<AudioSource>(keeper.getComponent<AudioSource>());
+  return e;
 }
 
 Routine ExplosiveObject::StartExplosion() {
   co_await waitSeconds(5.0);
   startRoutine("Detonate", Detonate());
-  if (SceneObject* jeep = world().findObject("Jeep")) jeep->sendMessage("JeepClone");
+  if (SceneObject* jeep = world().findWithTag("Jeep")) jeep->sendMessage("JeepClone");
 }
 
 Routine ExplosiveObject::Detonate() {

@@ -49,6 +49,8 @@ class ExplosiveObject : public Component {
 
  private:
   void setVisible(bool visible);
+  // A copy of this charge on an object of its own, where this one stands.
+  ExplosiveObject& standIn();
 };
 
 // A land mine: a body entering its trigger sphere (the child that also carries this component

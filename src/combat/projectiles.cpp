@@ -12,8 +12,10 @@
 #include "engine/physics/physics_components.h"
 #include "engine/scene/scene_components.h"
 #include "engine/scene/skinned_mesh_renderer.h"
+#include "player/aiming.h"
 #include "player/camera_control.h"
 #include "player/fps_player.h"
+#include "player/fps_walker.h"
 
 namespace wf {
 namespace {
@@ -284,8 +286,23 @@ void ShellEjection::onCreate() {
 }
 
 void ShellEjection::InitializeShell(Vec3 impulse) {
+  FPSPlayer* p = playerThroughCamera(world());
+  FPSPlayerComponent = Handle<FPSPlayer>(p);
+  FPSWalkerComponent = p ? p->FPSWalkerComponent : Handle<FPSRigidBodyWalker>{};
+  PlayerWeaponsComponent = p ? p->PlayerWeaponsComponent : Handle<PlayerWeapons>{};
   parentState = true;
   soundState = true;
+  if (WeaponBehavior* w = WeaponBehaviorComponent.get()) {
+    gunObj = w->object().handle();
+    shellRotateUp = w->shellRotateUp;
+    shellRotateSide = w->shellRotateSide;
+    shellDuration = w->shellDuration;
+  } else {
+    // Not fired from a weapon (a scripted throw): it flies free at once.
+    parentState = false;
+  }
+  Ironsights* sights = p ? p->IronsightsComponent.get() : nullptr;
+  dzAiming = sights && sights->dzAiming;
   startTime = now(*this);
   shellRemovalTime = startTime + shellDuration;
   rotateAmt = 0.1f;
@@ -299,8 +316,35 @@ void ShellEjection::InitializeShell(Vec3 impulse) {
   rb->addRelativeTorque(Vec3{random::range(0.4f, 0.6f), 0, 0}, ForceMode::Impulse);
 }
 
+void ShellEjection::CalcShellPos() {
+  if (!parentState) return;
+  const double age = now(*this) - startTime;
+  FPSPlayer* p = FPSPlayerComponent.get();
+  FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
+  PlayerWeapons* inv = PlayerWeaponsComponent.get();
+  float ride = 0.5f, dzRide = 0.1f, btRide = 0.2f;
+  if (inv)
+    ride = inv->shellParentTime, dzRide = inv->shellDzParentTime, btRide = inv->shellBtParentTime;
+  const bool slowMotion = p && p->bulletTimeActive;
+  bool release = age > (slowMotion ? btRide : ride);
+  if (!release) {
+    release = (dzAiming && age > dzRide) || (inv && inv->switching) ||
+              (walker && walker->sprintActive && !walker->cancelSprint) ||
+              (walker && walker->prone && walker->moving);
+  }
+  if (!release) return;
+  parentState = false;
+  transform().setParent(nullptr);
+  // Carried along by the walking player until now, it keeps that pace as it flies free.
+  Rigidbody* rb = myRigidbody.get();
+  if (rb && walker && walker->moving && !walker->sprintActive)
+    rb->addForce(walker->velocity, ForceMode::VelocityChange);
+}
+
 void ShellEjection::onUpdate() {
+  CalcShellPos();
   if (now(*this) <= shellRemovalTime) return;
+  parentState = false;
   if (TeskObjectPool* pool = TeskObjectPool::instance()) {
     pool->RecyclePooledObj(RBPoolIndex, object());
   } else {
@@ -316,6 +360,7 @@ void ShellEjection::onContactEnter(const Contact& contact) {
   const SoundRef& clip =
       shellSounds[static_cast<size_t>(random::range(0, static_cast<int>(shellSounds.size())))];
   PlayAudioAtPos::PlayClipAt(clip, transform().position(), 0.75f, 1, 1, 1, 500);
+  ++bounceSounds;
 }
 
 }  // namespace wf

@@ -12,6 +12,8 @@ namespace wf {
 
 class ExplosiveObject;
 class FPSPlayer;
+class FPSRigidBodyWalker;
+class PlayerWeapons;
 class Rigidbody;
 class WeaponBehavior;
 
@@ -109,19 +111,29 @@ class GrenadeObject : public Component {
   void onUpdate() override;
 };
 
-// A pooled shell casing: thrown out of the weapon, rattles once on its first bounce and goes
-// back to the pool after shellDuration.
+// A pooled shell casing: thrown out of the weapon, it rides with the weapon for a moment (so a
+// turning view does not leave it hanging in the air), then flies free, rattles once on its first
+// bounce and goes back to the pool after shellDuration.
 class ShellEjection : public Component {
  public:
   WF_COMPONENT(ShellEjection);
   WF_FIELD(std::vector<SoundRef>, shellSounds);
   WF_FIELD(int, shellDuration, atLeast(0)) = 3;
+  WF_STATE(Handle<FPSPlayer>, FPSPlayerComponent);
+  WF_STATE(Handle<FPSRigidBodyWalker>, FPSWalkerComponent);
+  WF_STATE(Handle<PlayerWeapons>, PlayerWeaponsComponent);
+  WF_STATE(Handle<WeaponBehavior>, WeaponBehaviorComponent);
+  WF_STATE(ObjectHandle, gunObj);
   WF_STATE(bool, parentState) = true;
   WF_STATE(bool, soundState) = true;
   WF_STATE(float, rotateAmt) = 0.1f;
+  WF_STATE(float, shellRotateUp) = 0;
+  WF_STATE(float, shellRotateSide) = 0;
   WF_STATE(double, startTime) = 0;
   WF_STATE(double, shellRemovalTime) = 0;
   WF_STATE(int, RBPoolIndex) = 0;
+  WF_STATE(bool, dzAiming) = false;
+  WF_STATE(int, bounceSounds) = 0;
   WF_STATE(Handle<Rigidbody>, myRigidbody);
 
   void onCreate() override;
@@ -130,6 +142,9 @@ class ShellEjection : public Component {
 
   // Sent on its way: the spin, the impulse, the removal clock.
   void InitializeShell(Vec3 impulse);
+  // While it rides with the weapon: let go when its time is up or the player does something the
+  // weapon's motion would fling it through.
+  void CalcShellPos();
 };
 
 }  // namespace wf

@@ -11,8 +11,10 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/particles/particle_emitter.h"
 #include "engine/physics/physics_components.h"
 #include "engine/prefs/active_prefs.h"
+#include "engine/scene/scene_components.h"
 #include "player/aiming.h"
 #include "player/camera_control.h"
 #include "player/fps_player.h"
@@ -647,7 +649,8 @@ bool WeaponBehavior::Fire() {
   bulletsReloaded = 0;
   if (!melee) {
     bulletsJustFired += 1;
-    if (SceneObject* flash = muzzleFlash.get()) flash->setActive(true);
+    startRoutine("MuzzFlash", MuzzFlash());
+    if (spawnShell) startRoutine("SpawnShell", SpawnShell());
   }
   if (!(walker_ && walker_.get()->holdingObject)) {
     shootStartTime = t;
@@ -719,20 +722,116 @@ Routine WeaponBehavior::fireOneShot() {
       launch(direction);
     } else {
       hitscan(from, direction);
-      if (WeaponEffects* fx = effects_.get())
-        fx->BulletTracers(direction,
-                          from + cam->transform().right() * 0.1f - cam->transform().up() * 0.08f,
-                          2.0f, 0.5f, true);
+      if (useTracers) EmitTracers(direction);
     }
   }
-  if (WeaponEffects* fx = effects_.get(); fx && !melee && projectilePoolIndex <= 0) {
-    // The casing leaves the breech to the right and up, a little forward.
-    const Transform& c = cam->transform();
-    Vec3 eject = from + c.right() * 0.12f - c.up() * 0.1f + c.forward() * 0.35f;
-    Vec3 throwDir = c.right() * random::range(0.7f, 1.1f) + c.up() * random::range(0.6f, 1.1f) +
-                    c.forward() * random::range(0.4f, 0.6f);
-    fx->SpawnShell(fx->shellRBPoolIndex, eject, c.rotation(), throwDir * 0.04f);
+}
+
+// ---- what each gun shot shows at the gun -------------------------------------------------
+
+Vec3 WeaponBehavior::barrelPoint() const {
+  SceneObject* cam = camera_.get();
+  if (!cam) return transform().position();
+  const Transform& c = cam->transform();
+  return c.position() + c.right() * tracerOffset.x + c.up() * tracerOffset.y +
+         c.forward() * smokeForward + weaponLookDirection * tracerOffset.z;
+}
+
+void WeaponBehavior::EmitTracers(Vec3 tracerDirection) {
+  WeaponEffects* fx = effects_.get();
+  if (!fx) return;
+  // The spread is already in the shot's direction.
+  fx->BulletTracers(tracerDirection, barrelPoint(), tracerDist, tracerSwimDist, true);
+}
+
+Routine WeaponBehavior::MuzzFlash() {
+  SceneObject* flash = muzzleFlash.get();
+  if (!flash) co_return;
+  FPSRigidBodyWalker* walker = walker_.get();
+  const bool underwater = walker && walker->holdingBreath;
+  Light* light = muzzleLight.get();
+  if (!underwater) {
+    if (light) {
+      light->intensity = 8;
+      light->setEnabled(true);
+    }
+    ParticleEmitter* smoke = muzzleSmokeParticles.get();
+    if (useMuzzleSmoke && smoke) {
+      smoke->transform().setPosition(barrelPoint());
+      Color c = smoke->startColor;
+      c.a = muzzleSmokeAlpha;
+      smoke->setStartColor(c);
+      smoke->emitBurst();
+    }
+  } else if (light) {
+    // No fire to light the water.
+    light->setEnabled(false);
   }
+  if (bulletsJustFired >= barrelSmokeShots && !barrelSmokeActive && barrelSmokeParticles) {
+    barrelSmokeActive = true;
+    startRoutine("BarrelSmoke", BarrelSmoke());
+  }
+  PlayerWeapons* inv = inventory_.get();
+  Color tint = underwater && inv ? inv->waterMuzzleFlashColor : Color{1, 1, 1, 1};
+  tint.a = random::range(0.4f, 0.5f);
+  muzzleFlashColor = tint;
+  if (!flashLook_)
+    flashLook_ = Handle<MeshRenderer>(flash->getComponentInChildren<MeshRenderer>(true));
+  if (MeshRenderer* look = flashLook_.get()) {
+    // A flash tint counts 0.5 as full strength (the flash is light added to the view); the
+    // renderer blends by alpha, so the strength is doubled on the way in.
+    Color drawn = tint;
+    drawn.a = std::min(1.0f, 2 * tint.a);
+    look->setColor("_TintColor", drawn);
+    look->setEnabled(true);
+  }
+  flash->setActive(true);
+  // Never the same star twice: the flash turns about the barrel.
+  muzzleFlashRoll = random::range(0.0f, 360.0f);
+  if (muzzleFlashRoll >= 360) muzzleFlashRoll = 0;
+  flash->transform().setLocalRotation(Quat::angleAxis(muzzleFlashRoll, Vec3{0, 0, 1}));
+}
+
+Routine WeaponBehavior::BarrelSmoke() {
+  const float start = now();
+  co_await waitSeconds(0.45);
+  while (now() < start + barrelSmokeDuration) {
+    FPSRigidBodyWalker* walker = walker_.get();
+    PlayerWeapons* inv = inventory_.get();
+    // A swing, a sprint or a throw clears the barrel at once.
+    if (meleeActive || (walker && walker->sprintActive) || (inv && inv->offhandThrowActive)) break;
+    InputControl* in = input_.get();
+    const bool held = in && in->fireHold;
+    const bool emit = !held || reloading() || now() > shootStartTime + 0.1f;
+    ParticleEmitter* smoke = barrelSmokeParticles.get();
+    if (emit && smoke && timeScale() > 0) {
+      smoke->transform().setPosition(barrelPoint());
+      smoke->emitBurst();
+      ++barrelSmokePuffs;
+    }
+    co_await nextFrame();
+  }
+  barrelSmokeActive = false;
+}
+
+Routine WeaponBehavior::SpawnShell() {
+  if (shellEjectDelay > 0) co_await waitSeconds(shellEjectDelay);
+  WeaponEffects* fx = effects_.get();
+  Ironsights* sights = sights_.get();
+  FPSPlayer* p = player_.get();
+  const bool zoomed = p && p->zoomed && !(sights && sights->dzAiming);
+  SceneObject* eject =
+      zoomed && shellEjectPositionZoom ? shellEjectPositionZoom.get() : shellEjectPosition.get();
+  if (!fx || !eject || shellRBPoolIndex <= 0) co_return;
+  // Thrown to the side and up, a little forward, as the weapon holds it.
+  shellEjectDirection =
+      Vec3{shellSide * (0.7f + 0.4f * random::value()), shellUp * (0.6f + 0.5f * random::value()),
+           shellForward * (0.4f + 0.2f * random::value())};
+  Vec3 impulse = transform().rotation() * shellEjectDirection * shellForce;
+  const Transform& at = eject->transform();
+  if (fx->SpawnShell(shellRBPoolIndex, at.position(), at.rotation(), impulse, this, at.parent(),
+                     shellScale))
+    ++shellsEjected;
 }
 
 void WeaponBehavior::hitscan(Vec3 from, Vec3 dir) {

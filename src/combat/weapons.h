@@ -17,6 +17,9 @@ class FPSPlayer;
 class FPSRigidBodyWalker;
 class InputControl;
 class Ironsights;
+class Light;
+class MeshRenderer;
+class ParticleEmitter;
 class PlayerWeapons;
 class SmoothMouseLook;
 class WeaponEffects;
@@ -249,6 +252,39 @@ class WeaponBehavior : public Component {
   // ---- muzzle flash: an object switched on for a moment at each gun shot ----
   WF_FIELD(ObjectHandle, muzzleFlash);
   WF_FIELD(float, muzzleFlashTime, atLeast(0)) = 0.05f;
+  // ---- what each shot shows at the gun: flash, light, smoke, tracer, shell ----
+  WF_FIELD(Handle<Light>, muzzleLight);
+  WF_STATE(Color, muzzleFlashColor){1, 1, 1, 0.45f};
+  WF_STATE(float, muzzleFlashRoll) = 0;
+  WF_FIELD(bool, useMuzzleSmoke) = false;
+  WF_FIELD(Handle<ParticleEmitter>, muzzleSmokeParticles);
+  WF_FIELD(float, muzzleSmokeAlpha, range(0, 1)) = 0.25f;
+  WF_FIELD(Handle<ParticleEmitter>, barrelSmokeParticles);
+  WF_FIELD(int, barrelSmokeShots, atLeast(0)) = 4;
+  WF_FIELD(float, barrelSmokeDuration, atLeast(0)) = 2.5f;
+  WF_STATE(bool, barrelSmokeActive) = false;
+  WF_STATE(int, barrelSmokePuffs) = 0;
+  WF_FIELD(bool, useTracers) = true;
+  // The barrel's place from the camera: right, up, and along the shot (metres).
+  WF_FIELD(Vec3, tracerOffset){0.1f, -0.08f, 0};
+  WF_FIELD(float, smokeForward) = 0.5f;
+  WF_FIELD(float, tracerDist, atLeast(0)) = 2;
+  WF_FIELD(float, tracerSwimDist, atLeast(0)) = 0.5f;
+  WF_FIELD(bool, spawnShell) = false;
+  WF_FIELD(float, shellEjectDelay, atLeast(0)) = 0;
+  WF_FIELD(ObjectHandle, shellEjectPosition);
+  WF_FIELD(ObjectHandle, shellEjectPositionZoom);
+  WF_FIELD(int, shellRBPoolIndex, atLeast(0)) = 0;
+  WF_FIELD(Vec3, shellScale){1, 1, 1};
+  WF_FIELD(float, shellSide) = 1;
+  WF_FIELD(float, shellUp) = 1;
+  WF_FIELD(float, shellForward) = 0.5f;
+  WF_FIELD(float, shellForce, atLeast(0)) = 0.04f;
+  WF_STATE(Vec3, shellEjectDirection);
+  WF_FIELD(float, shellRotateUp) = 0.1f;
+  WF_FIELD(float, shellRotateSide) = 0.1f;
+  WF_FIELD(int, shellDuration, atLeast(0)) = 3;
+  WF_STATE(int, shellsEjected) = 0;
 
   void onCreate() override;
   void onUpdate() override;
@@ -293,6 +329,13 @@ class WeaponBehavior : public Component {
   void startReload();
   Routine reloadRoutine();
   Routine fireOneShot();
+  // What each gun shot shows at the gun.
+  Routine MuzzFlash();
+  Routine BarrelSmoke();
+  Routine SpawnShell();
+  void EmitTracers(Vec3 tracerDirection);
+  // Where the barrel is: the camera, moved by the weapon's offsets.
+  Vec3 barrelPoint() const;
   void hitscan(Vec3 from, Vec3 dir);
   void meleeSweep(bool quick);
   void launch(Vec3 dir);
@@ -321,6 +364,7 @@ class WeaponBehavior : public Component {
   ObjectHandle camera_;
   Handle<AudioSource> audio_;
   Handle<WeaponEffects> effects_;
+  Handle<MeshRenderer> flashLook_;
   bool sprinting_ = false;
   Quat aimRotation_;  // the view's rotation as the shot was taken
 };
@@ -360,6 +404,13 @@ class PlayerWeapons : public Component {
   WF_STATE(bool, offhandThrowActive) = false;
   WF_FIELD(SoundRef, changesnd);
   WF_FIELD(ObjectHandle, playerObj);
+  // The muzzle flash's tint with the head under water.
+  WF_FIELD(Color, waterMuzzleFlashColor){0.55f, 0.75f, 1, 1};
+  // How long an ejected shell rides with the weapon: normally, with dead-zone aiming, in slow
+  // motion.
+  WF_FIELD(float, shellParentTime, atLeast(0)) = 0.5f;
+  WF_FIELD(float, shellDzParentTime, atLeast(0)) = 0.1f;
+  WF_FIELD(float, shellBtParentTime, atLeast(0)) = 0.2f;
   // Switches that finished raising their slot; weapons dropped into the world.
   WF_STATE(int, switchCount) = 0;
   WF_STATE(int, dropCount) = 0;

@@ -14,9 +14,8 @@ void registerMissionComponents() {
   ClassRegistry::global()
       .addAll<CustomAchivements, TotalTime, TimerScript, LevelModel_Handler, GameplayScript_Handler,
               ObjectiveMarker, AmmoPickup, WeaponPickup, HealthPickup, FoodPickup, DrinkPickup,
-              JeepNavMeshScript, JeepDamage, JeepWreckTimer, MountainTrigger,
-              EdgeClimbTriggerActivate, Die, AddForce, ChangeSkyBox, CmaeraChangeGun, Demo,
-              KingRun>();
+              JeepNavMeshScript, MountainTrigger, EdgeClimbTriggerActivate, Die, AddForce,
+              ChangeSkyBox, CmaeraChangeGun, Demo, KingRun>();
 }
 
 }  // namespace wf

@@ -10,6 +10,7 @@
 #include "engine/scene/scene_components.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
+#include "mission/level_model_handler.h"
 #include "mission/props.h"
 
 namespace wf {
@@ -55,17 +56,22 @@ std::optional<ObjectiveMarker::Objective> ObjectiveMarker::currentObjective(Worl
     return Objective{n ? sum / static_cast<float>(n) : nearest->object().transform().position(),
                      who};
   }
-  for (Component* c : world.liveComponents<JeepDamage>()) {
-    auto& jeep = static_cast<JeepDamage&>(*c);
-    if (!jeep.destroyed && jeep.hitPoints > 0)
+  for (Component* c : world.liveComponents<JeepNavMeshScript>()) {
+    auto& jeep = static_cast<JeepNavMeshScript&>(*c);
+    if (jeep.ChangeNavMesh == 0)
       return Objective{jeep.object().transform().position(), jeep.object().handle()};
   }
   std::optional<Objective> pickup;
   best = 1e30f;
+  // What the mission laid out, not what fell from the fallen: a dropped gun lies outside the
+  // mission's content.
+  const LevelModel_Handler* script = LevelModel_Handler::LMH.get();
+  const SceneObject* content = script ? &script->object() : nullptr;
   for (const char* kind : kPickupClasses) {
     const ClassInfo* info = ClassRegistry::global().find(kind);
     if (!info) continue;
     for (Component* c : world.liveComponents(*info)) {
+      if (content && !c->object().transform().isChildOf(*content)) continue;
       const Vec3 p = c->object().transform().position();
       if (wf::distance(from, p) < best) {
         best = wf::distance(from, p);

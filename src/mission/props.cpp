@@ -52,42 +52,6 @@ void JeepNavMeshScript::JeepClone() {
   wreck = world().instantiate(JeepAfterDestory, wreckPosition, wreckRotation);
 }
 
-// ---- JeepDamage and its wreck timer ------------------------------------------------------------
-
-void JeepDamage::ApplyDamage(float damage) {
-  if (destroyed) return;
-  hitPoints -= damage;
-  if (hitPoints > 0) return;
-  hitPoints = 0;
-  destroyed = true;
-  if (!explosionSound.empty())
-    AudioSource::playClipAtPoint(explosionSound, transform().position(), 1);
-  auto* jeep = getComponent<JeepNavMeshScript>();
-  if (!jeep || !world().anyWithTag("Level5")) {
-    // Outside the jeep's mission the wreck is all there is to it.
-    world().destroy(object());
-    return;
-  }
-  jeep->Die();
-  // The explosion's own routine would die with the jeep, so the wreck is timed from the mission
-  // script's object (or a small keeper object when the level has no script).
-  SceneObject* keeper = nullptr;
-  if (LevelModel_Handler* lmh = LevelModel_Handler::LMH.get()) keeper = &lmh->object();
-  if (!keeper) keeper = &world().createObject("JeepWreckTimer");
-  auto* timer = keeper->getComponent<JeepWreckTimer>();
-  if (!timer) timer = &keeper->addComponent<JeepWreckTimer>();
-  timer->jeep = Handle<JeepNavMeshScript>(*jeep);
-  timer->startRoutine(timer->createWreck(5, timer->jeep));
-}
-
-Routine JeepWreckTimer::createWreck(float delay, Handle<JeepNavMeshScript> which) {
-  co_await waitSeconds(delay);
-  // The jeep's object goes at the same moment; its cached pose is what the wreck needs.
-  if (JeepNavMeshScript* j = which.get()) {
-    j->JeepClone();
-  }
-}
-
 // ---- MountainTrigger, EdgeClimbTriggerActivate -------------------------------------------------
 
 void MountainTrigger::onTriggerEnter(Collider& other) {

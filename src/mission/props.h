@@ -41,29 +41,6 @@ class JeepNavMeshScript : public Component {
   void JeepClone();
 };
 
-// ---- JeepDamage: the jeep's hit points; its destruction runs the jeep's mission steps ---------
-// Until the level has explosive objects of its own, shots reach the jeep through the damage
-// operation by name; at 0 hit points the jeep dies and its wreck follows 5 s later. The wreck's
-// creation runs on the mission script's object, which outlives the jeep.
-class JeepDamage : public Component {
- public:
-  WF_COMPONENT(JeepDamage);
-  WF_FIELD(float, hitPoints, atLeast(0)) = 150;
-  WF_FIELD(SoundRef, explosionSound);
-  WF_STATE(bool, destroyed) = false;
-
-  WF_OP(ApplyDamage);
-  void ApplyDamage(float damage);
-};
-
-// Runs the wreck's creation of a destroyed jeep after a delay, from an object that lives on.
-class JeepWreckTimer : public Component {
- public:
-  WF_COMPONENT(JeepWreckTimer);
-  WF_STATE(Handle<JeepNavMeshScript>, jeep);
-  Routine createWreck(float delay, Handle<JeepNavMeshScript> jeep);
-};
-
 // ---- MountainTrigger: stops the jeep's agent when the jeep drives in --------------------------
 class MountainTrigger : public Component {
  public:

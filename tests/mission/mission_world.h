@@ -10,6 +10,7 @@
 
 #include "combat/damage.h"
 #include "combat/enemies.h"
+#include "combat/explosives.h"
 #include "engine/audio/audio_components.h"
 #include "engine/content/content_library.h"
 #include "engine/core/log.h"
@@ -63,9 +64,10 @@ class MissionWorld : public ::testing::Test {
       p->PickUpItem();
       return true;
     }
-    for (JeepDamage* j : world().findComponents<JeepDamage>()) {
-      if (j->destroyed) continue;
-      j->ApplyDamage(1000);
+    for (JeepNavMeshScript* j : world().findComponents<JeepNavMeshScript>()) {
+      ExplosiveObject* charge = j->getComponent<ExplosiveObject>();
+      if (!charge || charge->detonated) continue;
+      charge->ApplyDamage(1000);
       return true;
     }
     return false;

@@ -1,7 +1,9 @@
 // The effects range played headless: barrels that blow up by distance and set each other off, a
 // grenade on its fuse, an arrow that sticks and is taken back, a crate that breaks, and bullet
 // marks that come from the pool and go back to it, with the pool making nothing during play.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "support/game_run.h"
 
@@ -141,6 +143,99 @@ TEST(EffectsRange, MarksComeFromThePoolFadeAndGoBackWhileThePoolMakesNothing) {
   EXPECT_EQ(countUnder(after, "Object Pool/", "Bullet Mark Stone", true), 0u);
   EXPECT_EQ(countUnder(after, "Object Pool/", "Bullet Mark Stone", false), 30u);
   EXPECT_EQ(num(after, "Object Pool", "TeskObjectPool", "createdObjects"), made);
+}
+
+// What each shot shows at the gun: a flash of its own colour and roll, smoke once the barrel is
+// hot, tracers from the barrel, and shells that ride with the weapon before they fly free.
+const std::string kRifle = "CameraParent/Main Camera/Weapons/Rifle";
+
+std::vector<const json*> named(const GameRun& run, const std::string& name) {
+  std::vector<const json*> out;
+  for (const auto& o : run.dump["objects"])
+    if (o["name"] == name && o["active"] == true) out.push_back(&o);
+  return out;
+}
+
+TEST(EffectsRangeGun, EachShotFlashesTurnedAndWhiteAndALongBurstLeavesTheBarrelSmoking) {
+  const json burst = {{"at", 1.0}, {"hold", "Fire"}, {"for", 1.2}};
+  GameRun hot = play(2.6, {burst});
+  EXPECT_GE(num(hot, kRifle, "WeaponBehavior", "shotsFired"), 8);
+  json tint = hot.field(kRifle, "WeaponBehavior", "muzzleFlashColor");
+  ASSERT_TRUE(tint.is_array());
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(tint[i].get<double>(), 1) << "white above water";
+  EXPECT_GE(tint[3].get<double>(), 0.4);
+  EXPECT_LE(tint[3].get<double>(), 0.5);
+  double roll = num(hot, kRifle, "WeaponBehavior", "muzzleFlashRoll");
+  EXPECT_GE(roll, 0);
+  EXPECT_LT(roll, 360);
+  EXPECT_EQ(hot.field(kRifle, "WeaponBehavior", "barrelSmokeActive"), true);
+  EXPECT_GT(num(hot, kRifle, "WeaponBehavior", "barrelSmokePuffs"), 10) << "smokes once let go";
+  EXPECT_GT(num(hot, kRifle + "/Barrel Smoke", "ParticleEmitter", "liveCount"), 0);
+  // It smokes for its duration from the sixth shot, then stops.
+  GameRun cool = play(5.5, {burst});
+  EXPECT_EQ(cool.field(kRifle, "WeaponBehavior", "barrelSmokeActive"), false);
+  // One shot: no barrel smoke at all.
+  GameRun single = play(2.0, {{{"at", 1.0}, {"hold", "Fire"}, {"for", 0.05}}});
+  EXPECT_EQ(num(single, kRifle, "WeaponBehavior", "shotsFired"), 1);
+  EXPECT_EQ(num(single, kRifle, "WeaponBehavior", "barrelSmokePuffs"), 0);
+}
+
+TEST(EffectsRangeGun, TracersLeaveFromTheBarrelNotTheEye) {
+  GameRun run = play(1.2, {{{"at", 1.0}, {"hold", "Fire"}, {"for", 0.05}}});
+  const json* eye = run.object("CameraParent/Main Camera");
+  const json* tracer = nullptr;
+  for (const auto& o : run.dump["objects"])
+    if (o["name"] == "Player Tracer") tracer = &o;
+  ASSERT_TRUE(eye && tracer);
+  // The range's player looks down +z: the barrel is 0.12 right of the eye and 0.1 below it, the
+  // tracer starts 2 m on from the muzzle.
+  auto at = [](const json* o, int i) { return o->at("position")[i].get<double>(); };
+  EXPECT_NEAR(at(tracer, 0) - at(eye, 0), 0.12, 0.06);
+  EXPECT_NEAR(at(tracer, 1) - at(eye, 1), -0.1, 0.08);
+  EXPECT_NEAR(at(tracer, 2) - at(eye, 2), 0.85 + 2, 0.15);
+}
+
+TEST(EffectsRangeGun, ShellsRideWithTheWeaponThenFlyFreeRattleOnceAndGoBack) {
+  const json shot = {{"at", 1.0}, {"hold", "Fire"}, {"for", 0.05}};
+  GameRun riding = play(1.25, {shot});
+  EXPECT_EQ(num(riding, kRifle, "WeaponBehavior", "shellsEjected"), 1);
+  std::size_t carried = countUnder(riding, kRifle + "/", "Rifle Shell", true);
+  EXPECT_EQ(carried, 1u) << "the fresh shell moves with the weapon";
+  GameRun free = play(2.2, {shot});
+  EXPECT_EQ(countUnder(free, kRifle + "/", "Rifle Shell", true), 0u);
+  auto flying = named(free, "Rifle Shell");
+  ASSERT_EQ(flying.size(), 1u);
+  EXPECT_EQ((*flying[0])["path"], "Rifle Shell") << "let go into the world";
+  EXPECT_LT((*flying[0])["position"][1].get<double>(), 0.3) << "fell to the ground";
+  const json* shellFx = nullptr;
+  for (const auto& c : (*flying[0])["components"])
+    if (c["type"] == "ShellEjection") shellFx = &c;
+  ASSERT_TRUE(shellFx);
+  EXPECT_EQ((*shellFx)["fields"]["bounceSounds"], 1) << "one rattle, however often it bounces";
+  EXPECT_EQ((*shellFx)["fields"]["parentState"], false);
+  GameRun gone = play(5.0, {shot});
+  EXPECT_EQ(named(gone, "Rifle Shell").size(), 0u) << "back in the pool after its 3 s";
+}
+
+TEST(EffectsRangeGun, AFallingSoldierDropsHisRifleAsAPickupThatRefillsTheRifle) {
+  const json blast = invoke(1.0, "Barrel A", "ExplosiveObject", "ApplyDamage", 100.0);
+  const std::string drop = "Dropped rifle assault";
+  GameRun fallen = play(3.0, {blast});
+  const std::string gun =
+      "Soldier/Armature/Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand/RightHandSocket/Gun";
+  EXPECT_EQ(fallen.object(gun)->at("active"), false) << "out of the hand";
+  ASSERT_NE(fallen.object(drop), nullptr);
+  EXPECT_EQ(fallen.field("Soldier", "CharacterDamage", "gunInst"), drop);
+  EXPECT_EQ(fallen.object(drop)->at("tag"), "Usable");
+  EXPECT_EQ(fallen.field(drop, "WeaponPickup", "weaponNumber"), 7);
+  EXPECT_LT(fallen.object(drop)->at("position")[1].get<double>(), 0.5) << "on the ground";
+  double ammo = num(fallen, kRifle, "WeaponBehavior", "ammo");
+  double clip = num(fallen, kRifle, "WeaponBehavior", "bulletsPerClip");
+  GameRun taken = play(3.5, {blast, invoke(3.0, drop, "WeaponPickup", "PickUpItem")});
+  EXPECT_EQ(taken.object(drop), nullptr) << "taken";
+  EXPECT_EQ(num(taken, kRifle, "WeaponBehavior", "ammo"),
+            std::min(ammo + clip, num(taken, kRifle, "WeaponBehavior", "maxAmmo")));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(MissionFiveJeep, DrivesOnTheMeshUntilTheMountainStopsItAndStaysStopped) {
 
 TEST(MissionFiveJeep, ItsDestructionIsTheStepAndTheWreckReplacesItFiveSecondsLater) {
   std::vector<json> events = jeepStage();
-  events.push_back(invoke(20.0, kJeep, "JeepDamage", "ApplyDamage", 1000.0));
+  events.push_back(invoke(20.0, kJeep, "ExplosiveObject", "ApplyDamage", 1000.0));
   GameRun burning = play(24.5, events);
   GameRun wrecked = play(25.5, events);
   ASSERT_EQ(wrecked.exitCode, 0) << wrecked.output;
@@ -88,6 +88,51 @@ TEST(MissionFiveJeep, ItsDestructionIsTheStepAndTheWreckReplacesItFiveSecondsLat
   // Steps: the jungle, the city's animals and the jeep; the city boss still stands.
   EXPECT_EQ(wrecked.field("Mission5", "LevelModel_Handler", "Totall_Objective"), 1);
   EXPECT_TRUE((*wrecked.object("Mission5/Objectives/Objective3"))["active"].get<bool>());
+}
+
+// The rig's effects, wherever the level puts the player.
+const json* effectsOf(const GameRun& run) {
+  for (const auto& o : run.dump["objects"])
+    for (const auto& c : o["components"])
+      if (c["type"] == "WeaponEffects") return &c;
+  return nullptr;
+}
+
+TEST(MissionFiveJeep, ItsChargeBurnsFiveSecondsThenBlowsUpWhereItStoodAsTheWreckComes) {
+  std::vector<json> events = jeepStage();
+  events.push_back(invoke(20.0, kJeep, "ExplosiveObject", "ApplyDamage", 1000.0));
+  // (The step's dialog holds the world for a moment: game time runs a little behind.)
+  GameRun burning = play(24.5, events);
+  GameRun blown = play(25.6, events);
+  ASSERT_EQ(blown.exitCode, 0) << blown.output;
+  // Shot to pieces: the charge is spent at once, the blast waits for the jeep to burn out.
+  EXPECT_EQ(burning.field(kJeep, "ExplosiveObject", "detonated"), true);
+  EXPECT_EQ(burning.field("Jeep Blast", "ExplosiveObject", "explosions"), 0);
+  ASSERT_TRUE(effectsOf(burning) && effectsOf(blown));
+  EXPECT_EQ((*effectsOf(burning))["fields"]["explosionsShown"], 0);
+  EXPECT_EQ(blown.countNamed("JeepWreck"), 1u);
+  EXPECT_EQ((*effectsOf(blown))["fields"]["explosionsShown"], 1);
+  EXPECT_GT((*effectsOf(blown))["fields"]["explosionLightLeft"].get<double>(), 0) << "lit";
+  // Where the jeep stood: the explosion object is moved to the jeep's middle.
+  auto pose = burning.field(kJeep, "JeepNavMeshScript", "wreckPosition").get<std::vector<double>>();
+  const json* fire = nullptr;
+  for (const auto& o : blown.dump["objects"])
+    if (o["name"] == "Explosion") fire = &o;
+  ASSERT_TRUE(fire);
+  EXPECT_NEAR((*fire)["position"][0].get<double>(), pose[0], 0.5);
+  EXPECT_NEAR((*fire)["position"][2].get<double>(), pose[2], 0.5);
+  // The city boss stands 4 m from where the jeep stopped: the blast reaches and kills him
+  // (his own step), but counts no second jeep step.
+  const std::string boss = "Mission5/Objectives/Objective2/CityBoss";
+  EXPECT_GT(burning.field(boss, "CharacterDamage", "hitPoints").get<double>(), 0);
+  EXPECT_GT(blown.field("Jeep Blast", "ExplosiveObject", "receiversDamaged").get<int>(), 0);
+  GameRun later = play(32, events);
+  EXPECT_EQ(later.field(boss, "CharacterDamage", "hitPoints"), 0);
+  EXPECT_EQ(later.field(boss, "CharacterDamage", "explosionCheck"), true);
+  EXPECT_EQ(later.field("Mission5", "LevelModel_Handler", "Totall_Objective").get<int>(),
+            burning.field("Mission5", "LevelModel_Handler", "Totall_Objective").get<int>() - 1);
+  EXPECT_EQ(later.countNamed("Jeep Blast"), 0u) << "the blast's carrier goes once its sound ends";
+  EXPECT_EQ(later.countNamed("JeepWreck"), 1u);
 }
 
 }  // namespace

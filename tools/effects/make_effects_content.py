@@ -3,7 +3,10 @@
 grenades), the effect objects and pool of the player rig, and the effects range scene.
 Run from the repository root: tools/effects/make_effects_content.py"""
 import json
+import math
 import os
+import struct
+import zlib
 
 ROOT = os.path.join(os.path.dirname(__file__), '..', '..', 'content')
 # Everything but the weapon models (8), the player (11), overlays (14) and the lean collider (20).
@@ -198,6 +201,125 @@ def weapon_effects_fields():
     }
 
 
+# ---- what each shot shows at the gun -----------------------------------------------------------
+
+def flash_texture(size=64):
+    """A six-pointed star of fire, white-hot in the middle, fading out along its points."""
+    raw = bytearray()
+    for y in range(size):
+        raw.append(0)
+        for x in range(size):
+            dx, dy = (x + 0.5) / size * 2 - 1, (y + 0.5) / size * 2 - 1
+            r = math.hypot(dx, dy)
+            a = math.atan2(dy, dx)
+            reach = 0.35 + 0.65 * abs(math.cos(3 * a)) ** 6
+            glow = max(0.0, 1 - r / reach) ** 1.5
+            core = max(0.0, 1 - r / 0.3)
+            alpha = min(1.0, glow + core)
+            g = min(1.0, 0.72 + 0.28 * core)
+            b = min(1.0, 0.35 + 0.65 * core)
+            raw += bytes([255, int(255 * g), int(255 * b), int(255 * alpha)])
+
+    def chunk(tag, body):
+        return (struct.pack('>I', len(body)) + tag + body +
+                struct.pack('>I', zlib.crc32(tag + body) & 0xFFFFFFFF))
+    head = struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', head) +
+            chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
+
+
+def flash_model(png):
+    """A one-quad model facing the camera that carries the star, drawn from both sides."""
+    pos = [(-0.5, -0.5, 0), (0.5, -0.5, 0), (0.5, 0.5, 0), (-0.5, 0.5, 0)]
+    uv = [(0, 1), (1, 1), (1, 0), (0, 0)]
+    f = lambda vals: b''.join(struct.pack('<%df' % len(v), *v) for v in vals)
+    views = [f(pos), f([(0, 0, 1)] * 4), f(uv), struct.pack('<6H', 0, 1, 2, 0, 2, 3),
+             png + b'\0' * (-len(png) % 4)]
+    offsets, blob = [], b''
+    for v in views:
+        offsets.append(len(blob))
+        blob += v
+    lengths = [48, 48, 32, 12, len(png)]
+    doc = {
+        'asset': {'version': '2.0'}, 'scene': 0, 'scenes': [{'nodes': [0]}],
+        'nodes': [{'mesh': 0, 'name': 'Star'}],
+        'meshes': [{'primitives': [{'attributes': {'POSITION': 0, 'NORMAL': 1, 'TEXCOORD_0': 2},
+                                    'indices': 3, 'material': 0}]}],
+        'materials': [{'name': 'muzzle_flash', 'alphaMode': 'BLEND', 'doubleSided': True,
+                       'pbrMetallicRoughness': {'baseColorTexture': {'index': 0},
+                                                'metallicFactor': 0, 'roughnessFactor': 1}}],
+        'textures': [{'source': 0}],
+        'images': [{'bufferView': 4, 'mimeType': 'image/png'}],
+        'accessors': [
+            {'bufferView': 0, 'componentType': 5126, 'count': 4, 'type': 'VEC3',
+             'min': [-0.5, -0.5, 0], 'max': [0.5, 0.5, 0]},
+            {'bufferView': 1, 'componentType': 5126, 'count': 4, 'type': 'VEC3'},
+            {'bufferView': 2, 'componentType': 5126, 'count': 4, 'type': 'VEC2'},
+            {'bufferView': 3, 'componentType': 5123, 'count': 6, 'type': 'SCALAR'}],
+        'bufferViews': [{'buffer': 0, 'byteOffset': o, 'byteLength': n}
+                        for o, n in zip(offsets, lengths)],
+        'buffers': [{'byteLength': len(blob)}],
+    }
+    text = json.dumps(doc, separators=(',', ':')).encode()
+    text += b' ' * (-len(text) % 4)
+    body = (struct.pack('<II', len(text), 0x4E4F534A) + text +
+            struct.pack('<II', len(blob), 0x004E4942) + blob)
+    return struct.pack('<III', 0x46546C67, 2, 12 + len(body)) + body
+
+
+# Per gun: where the barrel is from the camera (right, up, forward), the shell it throws and
+# when its barrel starts to smoke.
+GUN_VISUALS = {
+    'Pistol': {'shell': 'shell_pistol', 'eject': [0.1, -0.06, 0.32], 'smokeShots': 4},
+    'Shotgun': {'shell': 'shell_rifle', 'eject': [0.1, -0.07, 0.4], 'smokeShots': 2,
+                'ejectDelay': 0.35},
+    'Rifle': {'shell': 'shell_rifle', 'eject': [0.1, -0.06, 0.4], 'smokeShots': 6},
+    'Sniper Rifle': {'shell': 'shell_rifle', 'eject': [0.1, -0.06, 0.45], 'smokeShots': 1,
+                     'ejectDelay': 0.5},
+    'Carbine': {'shell': 'shell_rifle', 'eject': [0.1, -0.06, 0.4], 'smokeShots': 6},
+}
+
+
+def dress_gun(slot):
+    """The muzzle flash's star, light and smoke, the barrel smoke and the shell eject point."""
+    look = GUN_VISUALS[slot['name']]
+    flash = next(c for c in slot['children'] if c['name'] == 'Muzzle Flash')
+    ident = slot['id']
+    # Just past the muzzle, so the barrel does not hide it.
+    flash['children'] = [{'name': 'Star', 'layer': slot.get('layer', 0),
+                          'position': [0, 0, 0.06], 'scale': [0.2, 0.2, 0.2],
+                          'components': [comp('MeshRenderer', model='models/muzzle_flash.glb',
+                                              castShadows=False, receiveShadows=False)]}]
+    muzzle = flash['position']
+    keep = [c for c in slot['children'] if c['name'] not in ('Shell Eject', 'Muzzle Smoke',
+                                                                'Barrel Smoke')]
+    smoke = emitter('Muzzle Smoke', [0.8, 0.8, 0.78, 0.25], 3, [0.3, 0.8], 0.6, 0.1, -0.05,
+                    cone=20, radius=0.01, max_particles=30)
+    smoke['id'] = ident + 'MuzzleSmoke'
+    barrel = emitter('Barrel Smoke', [0.75, 0.75, 0.73, 0.18], 1, [0.1, 0.3], 1.2, 0.06, -0.08,
+                     cone=10, radius=0.005, max_particles=90, rotation=[-90, 0, 0])
+    barrel['id'] = ident + 'BarrelSmoke'
+    eject = {'name': 'Shell Eject', 'id': ident + 'ShellEject', 'position': look['eject'],
+             'rotation': [0, 90, 0]}
+    slot['children'] = keep + [eject, smoke, barrel]
+    weapon = next(c for c in slot['components'] if c['type'] == 'WeaponBehavior')
+    f = weapon['fields']
+    f.update({
+        'muzzleLight': '#' + flash['id'],
+        'useMuzzleSmoke': True, 'muzzleSmokeParticles': '#' + smoke['id'],
+        'muzzleSmokeAlpha': 0.25,
+        'barrelSmokeParticles': '#' + barrel['id'], 'barrelSmokeShots': look['smokeShots'],
+        'barrelSmokeDuration': 2.5,
+        'tracerOffset': [muzzle[0], muzzle[1], 0], 'smokeForward': muzzle[2],
+        'tracerDist': 2, 'tracerSwimDist': 0.5,
+        'spawnShell': True, 'shellEjectPosition': '#' + eject['id'],
+        'shellRBPoolIndex': POOL_INDEX[look['shell']],
+        'shellSide': 1, 'shellUp': 1, 'shellForward': 0.5, 'shellForce': 0.04,
+    })
+    if 'ejectDelay' in look:
+        f['shellEjectDelay'] = look['ejectDelay']
+
+
 def update_rig():
     path = os.path.join(ROOT, 'templates/player/player_rig.json')
     rig = json.load(open(path))
@@ -210,6 +332,8 @@ def update_rig():
         for c in o.get('components', []):
             if c['type'] == 'WeaponEffects':
                 c['fields'] = weapon_effects_fields()
+            if c['type'] == 'WeaponBehavior' and o['name'] in GUN_VISUALS:
+                dress_gun(o)
         for ch in o.get('children', []):
             walk(ch)
     walk(root)
@@ -356,6 +480,8 @@ def main():
     write('templates/effects/shell_pistol.json', shell('Pistol Shell', 0.025))
     write('templates/effects/arrow.json', arrow())
     write('templates/effects/grenade.json', grenade())
+    with open(os.path.join(ROOT, 'models/muzzle_flash.glb'), 'wb') as f:
+        f.write(flash_model(flash_texture()))
     update_rig()
     write('scenes/effects_range.json', range_scene())
     write('effects_range.json', range_game())
