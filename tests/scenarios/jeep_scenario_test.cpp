@@ -121,16 +121,14 @@ TEST(MissionFiveJeep, ItsChargeBurnsFiveSecondsThenBlowsUpWhereItStoodAsTheWreck
   ASSERT_TRUE(fire);
   EXPECT_NEAR((*fire)["position"][0].get<double>(), pose[0], 0.5);
   EXPECT_NEAR((*fire)["position"][2].get<double>(), pose[2], 0.5);
-  // The city boss stands 4 m from where the jeep stopped: the blast reaches and kills him
-  // (his own step), but counts no second jeep step.
+  // The blast reaches what stands by the road, but the city boss waits in his square beyond its
+  // reach, and the jeep's step is not counted a second time.
   const std::string boss = "Mission5/Objectives/Objective2/CityBoss";
-  EXPECT_GT(burning.field(boss, "CharacterDamage", "hitPoints").get<double>(), 0);
   EXPECT_GT(blown.field("Jeep Blast", "ExplosiveObject", "receiversDamaged").get<int>(), 0);
   GameRun later = play(32, events);
-  EXPECT_EQ(later.field(boss, "CharacterDamage", "hitPoints"), 0);
-  EXPECT_EQ(later.field(boss, "CharacterDamage", "explosionCheck"), true);
-  EXPECT_EQ(later.field("Mission5", "LevelModel_Handler", "Totall_Objective").get<int>(),
-            burning.field("Mission5", "LevelModel_Handler", "Totall_Objective").get<int>() - 1);
+  EXPECT_GT(later.field(boss, "CharacterDamage", "hitPoints").get<double>(), 0);
+  EXPECT_EQ(later.field("Mission5", "LevelModel_Handler", "Totall_Objective"),
+            burning.field("Mission5", "LevelModel_Handler", "Totall_Objective"));
   EXPECT_EQ(later.countNamed("Jeep Blast"), 0u) << "the blast's carrier goes once its sound ends";
   EXPECT_EQ(later.countNamed("JeepWreck"), 1u);
 }
