@@ -17,14 +17,6 @@ constexpr const char* kBow = "CameraParent/Main Camera/Weapons/Bow";
 constexpr const char* kGrenade = "CameraParent/Main Camera/Weapons/Grenade";
 constexpr const char* kCamera = "CameraParent/Main Camera";
 
-json press(double at, const char* control) {
-  return hold(at, control, 0.05);
-}
-json invoke(double at, const char* object, const char* component, const char* op, json arg = {}) {
-  json call = {{"object", object}, {"component", component}, {"op", op}};
-  if (!arg.is_null()) call["arg"] = arg;
-  return {{"at", at}, {"invoke", call}};
-}
 json giveAll(double at) {
   return invoke(at, kWeapons, "PlayerWeapons", "GiveAllWeaponsAndAmmo");
 }

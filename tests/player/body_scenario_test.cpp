@@ -12,9 +12,6 @@ constexpr const char* kHandRifle =
     "PlayerBody/Model/Armature/Hips/Spine/Chest/RightUpperArm/"
     "RightLowerArm/RightHand/RightHandSocket/TP rifle assault";
 
-json press(double at, const char* control) {
-  return hold(at, control, 0.05);
-}
 double body(const GameRun& run, const char* field) {
   return num(run, kBody, "PlayerCharacter", field);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "support/game_run.h"
+#include "support/script_events.h"
 
 namespace wf::test {
 
@@ -11,6 +12,10 @@ using nlohmann::json;
 
 inline json hold(double at, const char* control, double seconds) {
   return {{"at", at}, {"hold", control}, {"for", seconds}};
+}
+// A control pressed for a moment, as a tap of a button.
+inline json press(double at, const char* control) {
+  return hold(at, control, 0.05);
 }
 inline json axis(double at, const char* name, double value, double seconds) {
   return {{"at", at}, {"axis", name}, {"value", value}, {"for", seconds}};

@@ -7,33 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "support/game_run.h"
+#include "support/testbed_screenshot.h"
 
 namespace wf::test {
 namespace {
 
-struct Shot {
-  int width = 0, height = 0;
-  std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
-  const unsigned char* at(int x, int y) const { return pixels.get() + (y * width + x) * 3; }
-};
-
 // The test level at 150 frames after `events`, as the window draws it.
 Shot screenshot(const TempDir& dir, const std::string& name, const std::string& events) {
-  dir.write(name + ".json", R"({"events": [)" + events + "]}");
-  std::string prefix = std::getenv("DISPLAY") ? "" : "xvfb-run -a -s '-screen 0 1280x720x24' ";
-  std::string content = std::string(WF_SOURCE_DIR) + "/content/testbed.json";
-  std::string cmd = prefix + "env LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
-                    shellQuote(WF_GAME_EXE) + " --content " + shellQuote(content) + " --input " +
-                    shellQuote((dir / (name + ".json")).string()) + " --data-dir " +
-                    shellQuote((dir / (name + "-data")).string()) +
-                    " --fps 60 --frames 150 --screenshot " +
-                    shellQuote((dir / (name + ".png")).string()) + " >/dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  Shot s;
-  int channels = 0;
-  s.pixels.reset(stbi_load((dir / (name + ".png")).c_str(), &s.width, &s.height, &channels, 3));
-  return s;
+  return testbedScreenshot(dir, name, R"({"events": [)" + events + "]}", 150);
 }
 
 std::string placeAt(const char* spot) {

@@ -12,14 +12,6 @@ constexpr const char* kPistol = "CameraParent/Main Camera/Weapons/Pistol";
 constexpr const char* kRifle = "CameraParent/Main Camera/Weapons/Rifle";
 constexpr const char* kKnife = "CameraParent/Main Camera/Weapons/Knife";
 
-json press(double at, const char* control) {
-  return hold(at, control, 0.05);
-}
-json invoke(double at, const char* object, const char* component, const char* op, json arg = {}) {
-  json call = {{"object", object}, {"component", component}, {"op", op}};
-  if (!arg.is_null()) call["arg"] = arg;
-  return {{"at", at}, {"invoke", call}};
-}
 json select(double at, int slot) {
   return invoke(at, kWeapons, "PlayerWeapons", "SelectWeapon", slot);
 }

@@ -12,9 +12,6 @@ constexpr const char* kWeapons = "CameraParent/Main Camera/Weapons";
 constexpr const char* kRifle = "CameraParent/Main Camera/Weapons/Rifle";
 constexpr const char* kPistol = "CameraParent/Main Camera/Weapons/Pistol";
 
-json press(double at, const char* control) {
-  return hold(at, control, 0.05);
-}
 double weapon(const GameRun& run, const char* path, const char* field) {
   return num(run, path, "WeaponBehavior", field);
 }

@@ -6,31 +6,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "support/game_run.h"
+#include "support/testbed_screenshot.h"
 
 namespace wf::test {
 namespace {
 
-struct Shot {
-  int width = 0, height = 0;
-  std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
-};
-
 Shot screenshot(const TempDir& dir, const std::string& name, const std::string& events) {
-  dir.write(name + ".json", events);
-  std::string prefix = std::getenv("DISPLAY") ? "" : "xvfb-run -a -s '-screen 0 1280x720x24' ";
-  std::string content = std::string(WF_SOURCE_DIR) + "/content/testbed.json";
-  std::string cmd = prefix + "env LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
-                    shellQuote(WF_GAME_EXE) + " --content " + shellQuote(content) + " --input " +
-                    shellQuote((dir / (name + ".json")).string()) + " --data-dir " +
-                    shellQuote((dir / (name + "-data")).string()) +
-                    " --fps 60 --frames 240 --screenshot " +
-                    shellQuote((dir / (name + ".png")).string()) + " >/dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  Shot s;
-  int channels = 0;
-  s.pixels.reset(stbi_load((dir / (name + ".png")).c_str(), &s.width, &s.height, &channels, 3));
-  return s;
+  return testbedScreenshot(dir, name, events, 240);
 }
 
 TEST(WeaponView, TheRaisedRifleCoversTheLowerRightAndTheHolsterClearsIt) {
