@@ -23,7 +23,8 @@ namespace {
 constexpr const char* kSource = "bot";
 constexpr int kTapPointer = 900;  // one finger of its own, apart from the mouse and touches
 constexpr float kDegrees = 57.2957795f;
-constexpr float kFireRange = 40;  // metres: the bot holds its fire beyond this
+constexpr int kEndScreenFrames = 90;  // frames on the last end screen before quitting
+constexpr float kFireRange = 40;      // metres: the bot holds its fire beyond this
 
 // The friends of the player are faction 1; soldiers, gangs and wild animals are the rest.
 bool hostile(const SceneObject& o) {
@@ -96,8 +97,9 @@ bool PlayerBot::handleScreens() {
       std::printf("%s\n", reportLine().c_str());
       std::fflush(stdout);
       if (roundsPlayed_ >= rounds_) {
+        // A player reads the end screen before leaving: its coins count up over a moment.
         finished_ = true;
-        engine_.requestQuit(allComplete_ ? 0 : 4);
+        quitIn_ = kEndScreenFrames;
         return true;
       }
       goingHome_ = true;
@@ -133,8 +135,12 @@ void PlayerBot::beforeFrame() {
   held_.clear();
   for (const char* axis : {"Mouse X", "Mouse Y"})
     engine_.input().setAxisSource(axis, kSource, 0, false);
-  if (finished_) return;
   const Time& clock = engine_.world().clock();
+  if (finished_) {
+    // Counted in frames: an ad over the end screen holds the game's clocks, never the frames.
+    if (quitIn_ > 0 && --quitIn_ == 0) engine_.requestQuit(allComplete_ ? 0 : 4);
+    return;
+  }
   tapWait_ = std::max(0.0f, tapWait_ - static_cast<float>(clock.unscaledDeltaTime));
 
   SceneObject* player = engine_.world().findObject("Player");

@@ -75,6 +75,7 @@ class PlayerBot final : public EngineSystem {
   bool allComplete_ = true;
   bool goingHome_ = false;  // a round is over and more are to come: back to the menu
   bool finished_ = false;
+  int quitIn_ = 0;  // frames left on the last end screen
   BotReport report_;
   bool inMission_ = false;
   double missionStart_ = 0;
